@@ -1,0 +1,75 @@
+#pragma once
+// `DeviceLink`: the one serial connection to every device on the line, opened per operation.
+// All calls block the calling (window) thread and take their time from the injected Clock.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include "link/clock.h"
+#include "link/operator.h"
+#include "link/serial_port.h"
+
+namespace caption {
+
+class DeviceLink {
+ public:
+  DeviceLink(SerialPort& port, Clock& clock, Operator& op);
+
+  // Timing of the link, in milliseconds.
+  static constexpr int kPieceSize = 64;
+  static constexpr qint64 kPiecePauseMs = 2;
+  static constexpr qint64 kAfterOpenMs = 5;
+  static constexpr qint64 kBeforeCloseMs = 100;
+  static constexpr qint64 kAfterCloseMs = 5;
+
+  // `OpenLink`: opens a closed port, then pauses 5 ms; an open port stays open with no pause.
+  // A failure is shown with ReportLinkError. Returns whether the port is open afterwards, so
+  // that an operation can stop instead of writing to a port that is not there.
+  bool OpenLink();
+  // `TryOpenLink`: like OpenLink without the pause; returns 0 or the error number (shown).
+  int TryOpenLink();
+  // `CloseLink`: pauses 100 ms, closes the port, pauses 5 ms; never reports anything.
+  void CloseLink();
+  // `SendBytes`: 2 ms, the bytes in pieces of at most 64 with 2 ms between pieces, 2 ms.
+  // After a write failure (port vanished or not open) the rest is dropped; see fault().
+  void SendBytes(const QByteArray& bytes);
+  // `WaitSent`: returns when the output queue is empty, letting window events run meanwhile.
+  // Returns at once when the port has failed.
+  void WaitSent();
+  // `ReadReply`: waits for exactly `count` bytes (1 or more), restarting the `timeoutMs`
+  // inactivity timeout each pass in which more bytes wait than counted so far. Returns the
+  // `HexReply` text, or "Err" after the silence exceeded the timeout (the waiting bytes are
+  // discarded) or when the port failed. Window events do not run.
+  QString ReadReply(quint16 count, quint32 timeoutMs);
+  // `ReportLinkError`: a message box (error icon, OK, title "警告！") with the error's text;
+  // nothing for 0. For 8002 `onNoSuchPort` runs first (the port selector goes back to "关闭").
+  void ReportLinkError(int number);
+
+  // The bytes of the last reply (`LastReply`): as many as the last ReadReply asked for, zero
+  // until they arrive.
+  const QByteArray& LastReply() const { return lastReply_; }
+  // The error that broke the port during the current operation (write to a closed port,
+  // vanished device), 0 when none. Cleared when the link opens again.
+  int fault() const { return fault_; }
+
+  SerialPort& port() { return port_; }
+  Clock& clock() { return clock_; }
+
+  // Set by the port selection: runs before the message of error 8002.
+  std::function<void()> onNoSuchPort;
+  // The port selector's entry text for messages ("COM3"); the port name when unset.
+  std::function<QString()> portEntryText;
+
+ private:
+  void writePiece(const QByteArray& piece);
+  QString entryText() const;
+
+  SerialPort& port_;
+  Clock& clock_;
+  Operator& op_;
+  QByteArray lastReply_;
+  int fault_ = 0;
+};
+
+}  // namespace caption

@@ -1,0 +1,52 @@
+#include "link/link_errors.h"
+
+#include <array>
+#include <utility>
+
+namespace caption {
+
+QString linkErrorText(int number, const QString& portEntry) {
+  struct Entry {
+    int number;
+    const char* text;  // UTF-8
+  };
+  static constexpr std::array<Entry, 22> kTexts{{
+      {1, "发送字符"},
+      {7, "EOF"},
+      {1006, "端口溢出"},
+      {1008, "接收缓冲区溢出"},
+      {8000, "Operation not valid while the port is opened"},
+      {8001, "Timeout value must be greater than zero"},
+      {8002, "该串口不存在！"},
+      {8003, "Property available only at run time"},
+      {8004, "Property is read only at runtime"},
+      {8006, "The device identifier is invalid or unsupported"},
+      {8007, "The Device 's baud rate is unsupported"},
+      {8008, "The specified byte size is invalid"},
+      {8009, "The default parameters are in error"},
+      {8010, "The hardware is not available (locked by another device)"},
+      {8011, "The function cannot allocate the queues"},
+      {8012, "串口还没打开，先选好波特率！"},
+      {8013, "The device is already open"},
+      {8014, "Could not enable comm notification"},
+      {8015, "Could not set comm state"},
+      {8016, "Could not set comm event mask"},
+      {8018, "串口尚未打开!"},
+      {8019, "Device busy"},
+  }};
+  if (number == kLinkOk) return {};
+  if (number == kPortInUse) return QStringLiteral("串口") + portEntry + QStringLiteral("已被其它程序占用");
+  if (number == kReadError) return QStringLiteral("Error reading comm device");
+  if (number == kPermissionDenied)
+    return QStringLiteral("没有权限打开串口") + portEntry +
+           QStringLiteral("。请让管理员把当前用户加入 dialout 组（sudo usermod -aG dialout 用户名），"
+                          "重新登录后再试。");
+  if (number == kPortLost)
+    return QStringLiteral("串口") + portEntry +
+           QStringLiteral("连接已中断（设备被拔出或线路断开），请检查连线后重新选择串口。");
+  for (const Entry& e : kTexts)
+    if (e.number == number) return QString::fromUtf8(e.text);
+  return QString::number(number);
+}
+
+}  // namespace caption

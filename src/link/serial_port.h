@@ -1,0 +1,45 @@
+#pragma once
+// The serial port as the link sees it. Backends: a real serial device or pseudo-terminal
+// (qt_serial_port.h) and an in-memory line for tests (memory_line.h).
+//
+// Failures are link error numbers (link_errors.h), 0 meaning success. No call blocks for long:
+// write() queues and hands the bytes to the operating system without waiting for the line.
+
+#include <QByteArray>
+#include <QString>
+
+namespace caption {
+
+class SerialPort {
+ public:
+  virtual ~SerialPort() = default;
+
+  // Port name: a device path ("/dev/ttyUSB0", "/dev/pts/3") or a platform name ("COM3").
+  virtual void setPortName(const QString& name) = 0;
+  virtual QString portName() const = 0;
+  // Bits per second; the framing is always no parity, 8 data bits, 1 stop bit. Takes effect at
+  // once on an open port.
+  virtual void setBaudRate(qint32 rate) = 0;
+  virtual qint32 baudRate() const = 0;
+
+  // Opens the port (0, or 8002 no such port, 8005 in use, 8100 no permission, ...).
+  virtual int open() = 0;
+  // Closes the port; never fails. Closing a closed port does nothing.
+  virtual void close() = 0;
+  virtual bool isOpen() const = 0;
+
+  // Queues bytes for sending: 0, 8018 when the port is not open, 8101 when it has vanished.
+  virtual int write(const QByteArray& bytes) = 0;
+  // Bytes queued and not yet sent (0 on a closed or failed port).
+  virtual qint64 bytesToWrite() = 0;
+  // Received bytes waiting to be taken.
+  virtual qint64 bytesAvailable() = 0;
+  // Takes every waiting received byte.
+  virtual QByteArray takeAll() = 0;
+  // Discards every waiting received byte.
+  virtual void discardInput() = 0;
+  // The error that broke an open port (8101 for a vanished device), or 0.
+  virtual int fault() const = 0;
+};
+
+}  // namespace caption

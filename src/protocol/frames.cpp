@@ -1,0 +1,20 @@
+#include "protocol/frames.h"
+
+namespace caption {
+
+QByteArray frameHead(quint8 address, Command command) {
+  QByteArray head;
+  head.append('\x5A');
+  head.append('\x5B');
+  head.append(static_cast<char>(address));
+  head.append(static_cast<char>(command));
+  return head;
+}
+
+QByteArray QueueBlock(const AddressTarget& target) { return target.AddressQueue; }
+
+quint8 StyleByte(quint8 brightness, quint8 background) {
+  return static_cast<quint8>(brightness * 32 + background);
+}
+
+}  // namespace caption

@@ -1,0 +1,48 @@
+#pragma once
+// What an operation works on: the settings model, the link, the operator, the files.
+
+#include <functional>
+
+#include "link/device_link.h"
+#include "link/operator.h"
+#include "station/save_files.h"
+#include "station/station.h"
+
+namespace caption {
+
+// How an operation ended: ran to its end (also when the delivery check listed failures),
+// stopped at an error message, or stopped because the port could not be opened or broke (the
+// link's message was shown; the steps that would talk to the devices again are skipped).
+enum class Outcome { Done, Stopped, LinkFailed };
+
+struct Context {
+  Station& station;
+  DeviceLink& link;
+  Operator& op;
+  SaveFiles& files;
+  // The device name behind a port selector index 1..12 (the port map); unset: "COMn".
+  std::function<QString(int index)> portDevice;
+
+  Clock& clock() { return link.clock(); }
+};
+
+// `ShowNotice`: the notice box with `text`, events run, a beep, `ms` of pause, then hidden.
+void ShowNotice(Context& ctx, const QString& text, qint64 ms);
+// `ShowBusyNotice`: the notice box with `text` until a later notice or a failure hides it.
+void ShowBusyNotice(Context& ctx, const QString& text);
+// A message box with the error icon and one OK button.
+void showError(Context& ctx, const QString& title, const QString& text);
+
+// The message of an address queue with no checked row.
+QString queueMessage();
+
+// `ResolveAddressTarget`: fills `station.target` from the address-mode options. False when the
+// queue mode has nothing to send to (the queue message was shown, the target left as it was),
+// when the queue is longer than 255, or when the specified address is not a number 0..255.
+bool ResolveAddressTarget(Context& ctx);
+
+// Refuses a text that holds a character the devices cannot receive (no GBK code, or a control
+// code below 17 other than CR and LF) with an error box; true when the text can be sent.
+bool checkSendable(Context& ctx, const QString& text);
+
+}  // namespace caption

@@ -1,0 +1,24 @@
+#pragma once
+// The operator's choice of serial port: tested at once, remembered in COM.TXT, shown in the
+// link status label.
+
+#include "station/context.h"
+
+namespace caption {
+
+// `SelectPort`: runs for the picked index of the port selector (0 "关闭", 1..12 "COM1".."COM12").
+// 0 shows "关闭" and writes "0". Any other index names the port (through ctx.portDevice), probes
+// it by opening and closing it (not while `Form2` is visible), writes COM.TXT and the status
+// label and hides the selector. A failed probe reports the link error: 8002 puts the selector
+// back to "关闭"; 8005 keeps the files and the label as they were and the selector visible.
+// Returns the link error number (0 on success).
+int SelectPort(Context& ctx, int index);
+
+// Makes the link's error report use the port selector: the entry text for messages, and the
+// selector back to "关闭" on 8002. `ctx` must outlive the link's use of it.
+void bindPortSelection(Context& ctx);
+
+// Recomputes `Label25` from the selector and the baud-rate index.
+void refreshLinkStatus(Station& station);
+
+}  // namespace caption

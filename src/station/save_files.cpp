@@ -1,0 +1,93 @@
+#include "station/save_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include "protocol/gbk.h"
+
+namespace caption {
+
+SaveFiles::SaveFiles(QString programDir) : programDir_(std::move(programDir)) {}
+
+QString SaveFiles::savefilesDir() const { return QDir(programDir_).filePath(QStringLiteral("savefiles")); }
+
+bool SaveFiles::ensureSavefiles() const { return QDir(programDir_).mkpath(QStringLiteral("savefiles")); }
+
+QString SaveFiles::matchName(const QString& dir, const QString& name) {
+  const QDir d(dir);
+  if (d.exists(name)) return d.filePath(name);
+  const QStringList entries = d.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QString& entry : entries)
+    if (entry.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(entry);
+  return d.filePath(name);
+}
+
+std::optional<QString> SaveFiles::readFrom(const QString& path) {
+  QFile file(path);
+  if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  return fromGbk(file.read(kMaxFileBytes));
+}
+
+bool SaveFiles::writeTo(const QString& path, const QString& text) {
+  QStringEncoder encoder("GBK");
+  QByteArray bytes = encoder.encode(text);  // a character without a GBK code becomes '?'
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+std::optional<QString> SaveFiles::readText(const QString& fileName) const {
+  return readFrom(matchName(savefilesDir(), fileName));
+}
+
+bool SaveFiles::writeText(const QString& fileName, const QString& text) const {
+  if (!ensureSavefiles()) return false;
+  return writeTo(matchName(savefilesDir(), fileName), text);
+}
+
+bool SaveFiles::exists(const QString& fileName) const {
+  return QFile::exists(matchName(savefilesDir(), fileName));
+}
+
+std::optional<QString> SaveFiles::readProgramText(const QString& fileName) const {
+  return readFrom(matchName(programDir_, fileName));
+}
+
+bool SaveFiles::writeProgramText(const QString& fileName, const QString& text) const {
+  return writeTo(matchName(programDir_, fileName), text);
+}
+
+QStringList splitLines(const QString& text) {
+  QString normal = text;
+  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  normal.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  QStringList lines = normal.split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QString SaveFiles::ReadSaveFile(const QString& name) const {
+  const auto text = readText(name + QStringLiteral(".TXT"));
+  if (!text) return {};
+  return splitLines(*text).join(QStringLiteral("\r\n"));
+}
+
+void SaveFiles::WriteSaveFile(const QString& name, const QString& text) const {
+  if (text.isEmpty()) return;
+  writeText(name + QStringLiteral(".TXT"), text);
+}
+
+std::optional<QString> SaveFiles::readFirstLine(const QString& fileName) const {
+  const auto text = readText(fileName);
+  if (!text) return std::nullopt;
+  const QStringList lines = splitLines(*text);
+  return lines.isEmpty() ? QString() : lines.first();
+}
+
+}  // namespace caption

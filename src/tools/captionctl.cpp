@@ -1,0 +1,164 @@
+#include "tools/captionctl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+
+#include "link/port_map.h"
+#include "station/port_selection.h"
+#include "tools/cli_commands.h"
+
+namespace caption {
+
+namespace {
+
+void addGlobalOptions(QCommandLineParser& p) {
+  p.addOption({QStringLiteral("port"),
+               QStringLiteral("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal) or COM1..COM12 "
+                              "(mapped through savefiles/PORTMAP.TXT of the program directory)."),
+               QStringLiteral("PATH")});
+  p.addOption({QStringLiteral("baud"),
+               QStringLiteral("Line rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200. Default: the rate "
+                              "saved in savefiles/BTL.TXT, else 115200."),
+               QStringLiteral("RATE")});
+  p.addOption({QStringLiteral("broadcast"), QStringLiteral("Send to all devices (the default; never verified).")});
+  p.addOption({QStringLiteral("address"), QStringLiteral("Send to one device address 0..255."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("queue"), QStringLiteral("Send to a queue of device addresses 0..254, in this order."),
+               QStringLiteral("A,B,...")});
+  p.addOption({QStringLiteral("no-verify"),
+               QStringLiteral("Skip the delivery check that follows a send to an address or a queue.")});
+  p.addOption({QStringLiteral("yes"), QStringLiteral("Answer Yes to every question.")});
+  p.addOption({QStringLiteral("program-dir"),
+               QStringLiteral("The program directory whose savefiles are read and written. Default: the folder of "
+                              "the captionctl program."),
+               QStringLiteral("DIR")});
+  p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+}
+
+QString fullHelp(const QCommandLineParser& global) {
+  QString help = QStringLiteral(
+      "captionctl sends content to caption machines and manages them over a serial line.\n\n"
+      "Usage: captionctl [global options] COMMAND [command options] ARGUMENTS\n\n");
+  help += global.helpText().section(QLatin1Char('\n'), 2);  // the options, without Qt's usage line
+  help += QStringLiteral("\nCommands:\n");
+  for (const CliCommand& c : allCommands()) {
+    QCommandLineParser p;
+    c.addOptions(p);
+    help += QStringLiteral("\n  %1 %2\n    %3\n").arg(c.name, c.synopsis, c.summary);
+    const QString options = p.helpText().section(QLatin1Char('\n'), 2);
+    for (const QString& line : options.split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) help += QStringLiteral("    ") + line + QLatin1Char('\n');
+  }
+  help += QStringLiteral(
+      "\nEvery notice and message box the station window would show is printed as one line: a box as\n"
+      "its title, \": \" and its text; a notice as its text alone. Every pause of the operation is kept.\n"
+      "Exit status: 0 when the operation ran to its end (also when the delivery check listed failures),\n"
+      "1 when it stopped at an error message, 2 for a usage error.\n");
+  return help;
+}
+
+// Fills the targets of the station from --broadcast, --address and --queue.
+void applyTargets(Station& st, const QCommandLineParser& p) {
+  const int chosen = int(p.isSet(QStringLiteral("broadcast"))) + int(p.isSet(QStringLiteral("address"))) +
+                     int(p.isSet(QStringLiteral("queue")));
+  if (chosen > 1) throw UsageError{QStringLiteral("choose one of --broadcast, --address and --queue")};
+  st.Check1 = !p.isSet(QStringLiteral("no-verify"));
+  if (p.isSet(QStringLiteral("address"))) {
+    st.Option2 = AddressMode::Specified;
+    st.Text1 = QString::number(intOption(p, QStringLiteral("address"), 0, 255, 0));
+  } else if (p.isSet(QStringLiteral("queue"))) {
+    st.Option2 = AddressMode::Queue;
+    const QStringList items = p.value(QStringLiteral("queue")).split(QLatin1Char(','));
+    if (items.size() > 255) throw UsageError{QStringLiteral("--queue takes at most 255 addresses")};
+    for (const QString& item : items) {
+      bool ok = false;
+      const int a = item.trimmed().toInt(&ok);
+      if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("--queue takes addresses 0..254, not \"%1\"").arg(item)};
+      st.ListView1.append(DeviceRow{QString::number(a), QString(), true});
+    }
+  } else {
+    st.Option2 = AddressMode::Broadcast;
+  }
+}
+
+// Opens nothing: names the port and sets the rate, as the window's selectors would.
+void applyPort(CliSession& s, const QCommandLineParser& p) {
+  const QString port = p.value(QStringLiteral("port")).trimmed();
+  if (port.isEmpty()) throw UsageError{QStringLiteral("this command needs --port")};
+  static const QRegularExpression kComName(QStringLiteral("^COM([1-9]|1[0-2])$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const auto com = kComName.match(port);
+  const int index = com.hasMatch() ? com.captured(1).toInt() : 1;
+  s.port.setPortName(com.hasMatch()
+                         ? portDeviceFor(index, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))))
+                         : port);
+  s.station.Combo1 = index;
+
+  int baudIndex = 7;
+  if (p.isSet(QStringLiteral("baud"))) {
+    baudIndex = baudIndexOf(p.value(QStringLiteral("baud")).trimmed().toInt());
+    if (baudIndex < 0) throw UsageError{QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200")};
+  } else if (const auto saved = s.files.readFirstLine(QStringLiteral("BTL.TXT"))) {
+    bool ok = false;
+    const int i = saved->trimmed().toInt(&ok);
+    if (ok && i >= 0 && i <= 7) baudIndex = i;
+  }
+  s.station.Combo2 = baudIndex;
+  s.port.setBaudRate(baudRateOf(baudIndex));
+  refreshLinkStatus(s.station);
+}
+
+int usage(const CliStreams& streams, const QString& message) {
+  std::fputs(("captionctl: " + message + "\nTry 'captionctl --help'.\n").toUtf8().constData(), streams.err);
+  return 2;
+}
+
+}  // namespace
+
+int runCaptionctl(const QStringList& args, const CliStreams& streams) {
+  QCommandLineParser global;
+  global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+  global.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  addGlobalOptions(global);
+  if (!global.parse(args)) return usage(streams, global.errorText());
+  if (global.isSet(QStringLiteral("help"))) {
+    std::fputs(fullHelp(global).toUtf8().constData(), streams.out);
+    return 0;
+  }
+  const QStringList rest = global.positionalArguments();
+  if (rest.isEmpty()) return usage(streams, QStringLiteral("no command given"));
+
+  const QList<CliCommand> commands = allCommands();
+  const auto found = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return c.name == rest[0]; });
+  if (found == commands.end()) return usage(streams, QStringLiteral("unknown command \"%1\"").arg(rest[0]));
+
+  QCommandLineParser local;
+  local.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  found->addOptions(local);
+  local.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+  if (!local.parse(QStringList{args.value(0) + QLatin1Char(' ') + found->name} + rest.mid(1)))
+    return usage(streams, local.errorText());
+  if (local.isSet(QStringLiteral("help"))) {
+    std::fputs(QStringLiteral("Usage: captionctl [global options] %1 %2\n%3\n\n")
+                   .arg(found->name, found->synopsis, found->summary)
+                   .toUtf8()
+                   .constData(),
+               streams.out);
+    std::fputs(local.helpText().section(QLatin1Char('\n'), 2).toUtf8().constData(), streams.out);
+    return 0;
+  }
+
+  const QString programDir = global.isSet(QStringLiteral("program-dir"))
+                                 ? QDir(global.value(QStringLiteral("program-dir"))).absolutePath()
+                                 : QCoreApplication::applicationDirPath();
+  CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
+  try {
+    applyTargets(session.station, global);
+    if (found->needsPort) applyPort(session, global);
+    return found->run(session, local);
+  } catch (const UsageError& e) {
+    return usage(streams, e.message);
+  }
+}
+
+}  // namespace caption

@@ -1,0 +1,26 @@
+#pragma once
+// The commands of captionctl, one group per file.
+
+#include <QCommandLineParser>
+#include <QList>
+
+#include "tools/cli_session.h"
+
+namespace caption {
+
+struct CliCommand {
+  QString name;
+  QString synopsis;  // the command's own options and arguments
+  QString summary;   // one sentence
+  bool needsPort = true;
+  void (*addOptions)(QCommandLineParser& parser) = nullptr;
+  // Runs the command; throws UsageError for bad arguments. Returns the exit status.
+  int (*run)(CliSession& session, const QCommandLineParser& parser) = nullptr;
+};
+
+QList<CliCommand> textCommands();
+
+// Every command, in the order --help lists them.
+QList<CliCommand> allCommands();
+
+}  // namespace caption

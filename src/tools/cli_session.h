@@ -1,0 +1,40 @@
+#pragma once
+// What every captionctl command that talks to devices works with: the settings model filled
+// from the global options, the real port, the terminal operator and the program directory.
+
+#include <QCommandLineParser>
+#include <memory>
+
+#include "link/clock.h"
+#include "link/qt_serial_port.h"
+#include "station/context.h"
+#include "tools/captionctl.h"
+#include "tools/console_operator.h"
+
+namespace caption {
+
+struct CliSession {
+  CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes);
+
+  RealClock clock;
+  QtSerialPort port;
+  ConsoleOperator op;
+  DeviceLink link;
+  SaveFiles files;
+  Station station;
+  Context ctx;
+};
+
+// A usage error: the message for standard error; the command exits with 2.
+struct UsageError {
+  QString message;
+};
+
+// The whole number of option `name` in min..max, or `fallback` when the option is absent.
+// Throws UsageError for anything else.
+int intOption(const QCommandLineParser& parser, const QString& name, int min, int max, int fallback);
+
+// Exit status of an operation's outcome.
+int exitStatus(Outcome outcome);
+
+}  // namespace caption

@@ -1,0 +1,51 @@
+// captionctl commands for texts in the devices' built-in fonts.
+#include "tools/cli_commands.h"
+
+#include "text/scroll_send.h"
+
+namespace caption {
+
+namespace {
+
+// A line feed typed on the command line stands for the editor's CR LF.
+QString editorText(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t;
+}
+
+void scrollOptions(QCommandLineParser& p) {
+  p.addOption({QStringLiteral("small"), QStringLiteral("Small built-in font (send mode 1); the default is the big font.")});
+  p.addOption({QStringLiteral("append"), QStringLiteral("Append to the devices' scrolling message (\"追加发送\") instead of replacing it.")});
+  p.addOption({QStringLiteral("power-on"),
+               QStringLiteral("Store the text as the devices' power-on scrolling message (\"保存为开机\"); ignored with --append.")});
+  p.addOption({QStringLiteral("close-after"),
+               QStringLiteral("Seconds 0..60000 after which the devices close the message; 0 (the default) keeps it."),
+               QStringLiteral("SECONDS"), QStringLiteral("0")});
+  p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The message; a line feed stands for a line break."));
+}
+
+int runScroll(CliSession& s, const QCommandLineParser& p) {
+  const QStringList args = p.positionalArguments();
+  if (args.size() != 1) throw UsageError{QStringLiteral("scroll takes exactly one TEXT argument")};
+  Station& st = s.station;
+  st.Combo8 = p.isSet(QStringLiteral("small")) ? 1 : 0;
+  st.Check5 = p.isSet(QStringLiteral("power-on"));
+  st.Text18 = QString::number(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
+  st.RichTextBox1 = editorText(args[0]);
+  return exitStatus(SendTextMessage(s.ctx, p.isSet(QStringLiteral("append")) ? 1 : 0));
+}
+
+}  // namespace
+
+QList<CliCommand> textCommands() {
+  return {CliCommand{QStringLiteral("scroll"),
+                     QStringLiteral("[--small] [--append] [--power-on] [--close-after SECONDS] TEXT"),
+                     QStringLiteral("Send a scrolling message in the devices' built-in font."), true, scrollOptions,
+                     runScroll}};
+}
+
+QList<CliCommand> allCommands() { return textCommands(); }
+
+}  // namespace caption

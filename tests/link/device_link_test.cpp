@@ -1,0 +1,188 @@
+// DeviceLink in virtual time over the in-memory line: pacing, pauses, counted reads, errors.
+#include <gtest/gtest.h>
+
+#include "link/device_link.h"
+#include "link/memory_line.h"
+#include "../support/recording_operator.h"
+
+using namespace caption;
+using caption::testing::RecordingOperator;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+  VirtualClock clock;
+  MemoryLine line{clock};
+  RecordingOperator op{&clock};
+  DeviceLink link{line, clock, op};
+
+  QByteArray filled(int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b.append(static_cast<char>(i));
+    return b;
+  }
+  QList<int> pieceSizes() const {
+    QList<int> sizes;
+    for (const auto& w : line.writes()) sizes.append(static_cast<int>(w.bytes.size()));
+    return sizes;
+  }
+  QList<qint64> pieceTimes() const {
+    QList<qint64> t;
+    for (const auto& w : line.writes()) t.append(w.atMs);
+    return t;
+  }
+};
+
+using LinkTest = Fixture;
+
+}  // namespace
+
+struct PacingRow {
+  int length;
+  QList<int> pieces;
+  QList<qint64> times;  // write times, starting at 0
+  qint64 totalMs;
+};
+
+class SendBytesPacing : public Fixture, public ::testing::WithParamInterface<PacingRow> {};
+
+TEST_P(SendBytesPacing, PiecesOf64TwoMillisecondsApart) {
+  const PacingRow& row = GetParam();
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  link.SendBytes(filled(row.length));
+  EXPECT_EQ(pieceSizes(), row.pieces);
+  QList<qint64> rel;
+  for (qint64 t : pieceTimes()) rel.append(t - t0);
+  EXPECT_EQ(rel, row.times);
+  EXPECT_EQ(clock.nowMs() - t0, row.totalMs);
+  EXPECT_EQ(line.written(), filled(row.length));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SendBytesPacing,
+                         ::testing::Values(PacingRow{1, {1}, {2}, 4}, PacingRow{64, {64}, {2}, 4},
+                                           PacingRow{65, {64, 1}, {2, 4}, 6},
+                                           PacingRow{128, {64, 64}, {2, 4}, 6},
+                                           PacingRow{130, {64, 64, 2}, {2, 4, 6}, 8}));
+
+TEST_F(LinkTest, OpenPausesFiveMillisecondsOnlyWhenItOpens) {
+  EXPECT_TRUE(link.OpenLink());
+  EXPECT_EQ(clock.nowMs(), 5);
+  EXPECT_TRUE(link.OpenLink());
+  EXPECT_EQ(clock.nowMs(), 5);
+  ASSERT_EQ(line.events().size(), 1);
+}
+
+TEST_F(LinkTest, ClosePausesAroundTheClose) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  link.CloseLink();
+  ASSERT_EQ(line.events().size(), 2);
+  EXPECT_EQ(line.events()[1].atMs - t0, 100);
+  EXPECT_EQ(clock.nowMs() - t0, 105);
+  EXPECT_FALSE(line.isOpen());
+  link.CloseLink();  // closing a closed port is quiet
+  EXPECT_TRUE(op.messages.isEmpty());
+}
+
+TEST_F(LinkTest, ReadReplyOneByteAsHex) {
+  ASSERT_TRUE(link.OpenLink());
+  line.deliverNow(QByteArray(1, '\x0A'));
+  EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("0A"));
+  EXPECT_EQ(link.LastReply(), QByteArray(1, '\x0A'));
+  line.deliverNow(QByteArray(1, '\0'));
+  EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("00"));
+  EXPECT_EQ(link.LastReply(), QByteArray(1, '\0'));
+  EXPECT_EQ(line.bytesAvailable(), 0);
+}
+
+TEST_F(LinkTest, SilenceEndsInErrAfterTheTimeout) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("Err"));
+  const qint64 waited = clock.nowMs() - t0;
+  EXPECT_GT(waited, 100);
+  EXPECT_LE(waited, 102);
+  EXPECT_EQ(link.LastReply(), QByteArray(1, '\0'));
+  EXPECT_EQ(line.bytesAvailable(), 0);
+}
+
+TEST_F(LinkTest, TheTimeoutIsATimeOfSilence) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  line.deliver(QByteArray("\x5A\x0F", 2), t0);
+  line.deliver(QByteArray(1, '\xFF'), t0 + 400);
+  EXPECT_EQ(link.ReadReply(3, 500), QStringLiteral("5A0FFF"));
+  EXPECT_EQ(clock.nowMs() - t0, 400);
+  EXPECT_EQ(link.LastReply(), QByteArray("\x5A\x0F\xFF", 3));
+}
+
+TEST_F(LinkTest, ALateLastByteBeyondTheSilenceIsLost) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  line.deliver(QByteArray("\x5A\x0F", 2), t0);
+  line.deliver(QByteArray(1, '\xFF'), t0 + 700);
+  EXPECT_EQ(link.ReadReply(3, 500), QStringLiteral("Err"));
+  EXPECT_LT(clock.nowMs() - t0, 700);
+}
+
+TEST_F(LinkTest, TheCountMustMatchExactly) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  line.deliverNow(QByteArray("\x00\x01", 2));
+  EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("Err"));
+  // The counter climbs one per pass, then 100 ms of silence end the read.
+  EXPECT_GT(clock.nowMs() - t0, 100);
+  EXPECT_LE(clock.nowMs() - t0, 104);
+  EXPECT_EQ(line.bytesAvailable(), 0);
+}
+
+TEST_F(LinkTest, ReportLinkErrorShowsTheTableText) {
+  link.ReportLinkError(0);
+  EXPECT_TRUE(op.messages.isEmpty());
+  link.ReportLinkError(8017);
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
+  EXPECT_EQ(op.messages[0].message.text, QStringLiteral("8017"));
+  EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
+}
+
+TEST_F(LinkTest, NoSuchPortResetsTheSelectorBeforeTheMessage) {
+  QStringList order;
+  link.onNoSuchPort = [&] { order.append(QStringLiteral("selector")); };
+  link.portEntryText = [] { return QStringLiteral("COM4"); };
+  line.openError = 8002;
+  EXPECT_FALSE(link.OpenLink());
+  EXPECT_EQ(order, QStringList{QStringLiteral("selector")});
+  ASSERT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
+  EXPECT_EQ(clock.nowMs(), 0);  // no pause after a failed open
+}
+
+TEST_F(LinkTest, PortInUseNamesTheEntry) {
+  link.portEntryText = [] { return QStringLiteral("COM3"); };
+  line.openError = 8005;
+  EXPECT_EQ(link.TryOpenLink(), 8005);
+  EXPECT_EQ(op.texts(), QStringList{QStringLiteral("串口COM3已被其它程序占用")});
+  EXPECT_FALSE(line.isOpen());
+}
+
+TEST_F(LinkTest, AVanishedPortStopsTheWritesAndTheRead) {
+  ASSERT_TRUE(link.OpenLink());
+  line.cutAfterBytes = 70;
+  link.SendBytes(filled(130));
+  EXPECT_EQ(link.fault(), 8101);
+  EXPECT_EQ(line.written(), filled(70));
+  const qint64 t0 = clock.nowMs();
+  EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("Err"));
+  EXPECT_EQ(clock.nowMs(), t0);  // no waiting on a dead port
+  link.WaitSent();
+  link.CloseLink();
+  EXPECT_TRUE(link.OpenLink());  // a fresh open clears the fault
+  EXPECT_EQ(link.fault(), 0);
+}
+
+TEST_F(LinkTest, WritingToAClosedPortIsAFaultNotACrash) {
+  link.SendBytes(filled(3));
+  EXPECT_EQ(link.fault(), 8018);
+  EXPECT_TRUE(line.writes().isEmpty());
+}

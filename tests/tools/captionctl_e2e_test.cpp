@@ -1,0 +1,137 @@
+// captionctl end to end: the real program, the real port backend on a pseudo-terminal, and the
+// virtual caption machines of caption-sim on the far side.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CtlResult {
+  int exitCode = -1;
+  QStringList lines;  // standard output
+  QString err;
+};
+
+CtlResult runCtl(const QStringList& args) {
+  QProcess p;
+  p.setProgram(QStringLiteral(CAPTIONCTL_PATH));
+  p.setArguments(args);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start();
+  EXPECT_TRUE(p.waitForFinished(30000));
+  CtlResult r;
+  r.exitCode = p.exitCode();
+  const QString out = QString::fromUtf8(p.readAllStandardOutput());
+  r.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  r.err = QString::fromUtf8(p.readAllStandardError());
+  return r;
+}
+
+struct Simulator {
+  QProcess process;
+  QString path;
+  QStringList log;
+
+  explicit Simulator(const QString& devices) {
+    process.setProgram(QStringLiteral(CAPTION_SIM_PATH));
+    process.setArguments({QStringLiteral("--devices"), devices});
+    process.start();
+    EXPECT_TRUE(process.waitForStarted(5000));
+    while (path.isEmpty() && process.waitForReadyRead(5000))
+      if (process.canReadLine()) path = QString::fromUtf8(process.readLine()).trimmed();
+  }
+  ~Simulator() {
+    process.terminate();
+    process.waitForFinished(3000);
+  }
+  // The frames the devices have received so far, one decoded line each.
+  QStringList frames() {
+    process.waitForReadyRead(200);
+    while (process.canReadLine()) log.append(QString::fromUtf8(process.readLine()).trimmed());
+    return log;
+  }
+};
+
+int argc = 1;
+char name[] = "captionctl_e2e";
+char* argv[] = {name, nullptr};
+
+struct CaptionctlE2E : ::testing::Test {
+  static void SetUpTestSuite() {
+    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+  }
+  QTemporaryDir programDir;
+};
+
+}  // namespace
+
+TEST_F(CaptionctlE2E, AQueueSendIsVerifiedAndTheMissingDeviceListed) {
+  Simulator sim(QStringLiteral("1,2,3"));
+  ASSERT_TRUE(sim.path.startsWith(QStringLiteral("/dev/")));
+  const CtlResult r = runCtl({QStringLiteral("--port"), sim.path, QStringLiteral("--program-dir"), programDir.path(),
+                        QStringLiteral("--queue"), QStringLiteral("1,2,7"), QStringLiteral("scroll"),
+                        QStringLiteral("--close-after"), QStringLiteral("30"), QStringLiteral("你好 Hello\nWorld")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.lines, (QStringList{QStringLiteral("正在发送 …"), QStringLiteral("操作完成"),
+                                  QStringLiteral("以下为没有发送成功的设备地址码: 7, ")}));
+  const QStringList frames = sim.frames();
+  EXPECT_EQ(frames, (QStringList{QStringLiteral("0x22 scroll to 255 queue [1,2,7] replace big: 你好 Hello World"),
+                                 QStringLiteral("0xD2 delivery query to 1"), QStringLiteral("0xD2 delivery query to 2"),
+                                 QStringLiteral("0xD2 delivery query to 7"),
+                                 QStringLiteral("0x24 auto-close to 255 queue [1,2,7] after 30 s")}));
+}
+
+TEST_F(CaptionctlE2E, PowerOnAppendAndSmallFontReachTheDevices) {
+  Simulator sim(QStringLiteral("5"));
+  CtlResult r = runCtl({QStringLiteral("--port"), sim.path, QStringLiteral("--address"), QStringLiteral("5"),
+                  QStringLiteral("scroll"), QStringLiteral("--power-on"), QStringLiteral("--small"), QStringLiteral("AB")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.lines, (QStringList{QStringLiteral("正在发送 …"), QStringLiteral("操作完成")}));  // device 5 confirmed
+  r = runCtl({QStringLiteral("--port"), sim.path, QStringLiteral("--no-verify"), QStringLiteral("--address"),
+              QStringLiteral("5"), QStringLiteral("scroll"), QStringLiteral("--append"), QStringLiteral("CD")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(sim.frames(), (QStringList{QStringLiteral("0x80 power-on scroll to 5: AB"), QStringLiteral("0xD2 delivery query to 5"),
+                                       QStringLiteral("0x22 scroll to 5 append big: CD")}));
+}
+
+TEST_F(CaptionctlE2E, ErrorsAndUsage) {
+  struct Row {
+    QStringList args;
+    int exitCode;
+    QString line;  // the last line printed on standard output (empty: none)
+  };
+  const QString missing = QStringLiteral("/dev/caption-no-such-port");
+  const Row rows[] = {
+      {{QStringLiteral("--port"), missing, QStringLiteral("scroll"), QStringLiteral("hi")}, 1, QStringLiteral("警告！: 该串口不存在！")},
+      {{QStringLiteral("--port"), missing, QStringLiteral("scroll"), QString::fromUtf8("\xF0\x9F\x98\x80")},
+       1,
+       QString::fromUtf8("错误: 信息中有设备不能显示的字符“\xF0\x9F\x98\x80”（第1个字符），请删除后再发送")},
+      {{QStringLiteral("--port"), missing, QStringLiteral("scroll"), QStringLiteral(" ")}, 1, QStringLiteral("错误: 输入信息不能为空")},
+      {{QStringLiteral("scroll"), QStringLiteral("hi")}, 2, QString()},
+      {{QStringLiteral("--port"), missing, QStringLiteral("scroll")}, 2, QString()},
+      {{QStringLiteral("--port"), missing, QStringLiteral("--address"), QStringLiteral("256"), QStringLiteral("scroll"), QStringLiteral("x")}, 2, QString()},
+      {{QStringLiteral("--port"), missing, QStringLiteral("--baud"), QStringLiteral("300"), QStringLiteral("scroll"), QStringLiteral("x")}, 2, QString()},
+      {{QStringLiteral("--port"), missing, QStringLiteral("scroll"), QStringLiteral("--close-after"), QStringLiteral("60001"), QStringLiteral("x")}, 2, QString()},
+      {{QStringLiteral("--port"), missing, QStringLiteral("--queue"), QStringLiteral("1,x"), QStringLiteral("scroll"), QStringLiteral("x")}, 2, QString()},
+      {{QStringLiteral("frobnicate")}, 2, QString()},
+  };
+  for (const Row& row : rows) {
+    const CtlResult r = runCtl(row.args);
+    EXPECT_EQ(r.exitCode, row.exitCode) << row.args.join(' ').toStdString();
+    EXPECT_EQ(r.lines.value(r.lines.size() - 1), row.line) << row.args.join(' ').toStdString();
+    if (row.exitCode == 2) {
+      EXPECT_TRUE(r.err.contains(QStringLiteral("captionctl:"))) << row.args.join(QLatin1Char(' ')).toStdString();
+    }
+  }
+}
+
+TEST_F(CaptionctlE2E, HelpDocumentsTheCommandsAndOptions) {
+  const CtlResult r = runCtl({QStringLiteral("--help")});
+  EXPECT_EQ(r.exitCode, 0);
+  const QString help = r.lines.join(QLatin1Char('\n'));
+  for (const char* word : {"--port", "--baud", "--broadcast", "--address", "--queue", "--no-verify", "--yes",
+                           "--program-dir", "scroll", "--small", "--append", "--power-on", "--close-after", "Exit status"})
+    EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+}
