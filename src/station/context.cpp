@@ -1,6 +1,7 @@
 #include "station/context.h"
 
 #include "protocol/gbk.h"
+#include "station/numbers.h"
 
 namespace caption {
 
@@ -25,9 +26,17 @@ QString queueMessage() {
   return QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！");
 }
 
+std::optional<quint8> specifiedAddress(const Station& station) {
+  const auto value = wholeValue(station.Text1);
+  if (!value || *value < 0 || *value > 255) return std::nullopt;
+  return static_cast<quint8>(*value);
+}
+
 bool ResolveAddressTarget(Context& ctx) {
   const Station& st = ctx.station;
-  const TargetResolution r = resolveTarget(st.Option2, st.Text1, st.ListView1);
+  const auto address = specifiedAddress(st);
+  const TargetResolution r =
+      resolveTarget(st.Option2, address ? QString::number(*address) : QString(), st.ListView1);
   switch (r.problem) {
     case TargetProblem::None:
       ctx.station.target = r.target;

@@ -36,6 +36,10 @@ void showError(Context& ctx, const QString& title, const QString& text);
 // The message of an address queue with no checked row.
 QString queueMessage();
 
+// The specified address: the whole value of `Text1` (its validation accepts "7.0" or "7E0"
+// as 7), when it is 0..255.
+std::optional<quint8> specifiedAddress(const Station& station);
+
 // `ResolveAddressTarget`: fills `station.target` from the address-mode options. False when the
 // queue mode has nothing to send to (the queue message was shown, the target left as it was),
 // when the queue is longer than 255, or when the specified address is not a number 0..255.

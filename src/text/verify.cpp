@@ -17,7 +17,7 @@ QString TestOK(Context& ctx) {
       return {};
     }
   } else {
-    const auto address = parseAddress(st.Text1);
+    const auto address = specifiedAddress(st);
     if (!address) return {};  // the send itself already refused the address
     targets.append(static_cast<char>(*address));
   }

@@ -88,3 +88,13 @@ TEST_F(TextFixture, VerifyAnEmptyQueueShowsTheQueueMessage) {
   EXPECT_EQ(station.target, before);
   EXPECT_TRUE(line.writes().isEmpty());
 }
+
+TEST_F(TextFixture, ASpecifiedAddressIsTakenByItsWholeValue) {
+  station.Option2 = AddressMode::Specified;
+  station.Text1 = QStringLiteral("7.0");
+  answers[7] = QByteArray(1, '\0');
+  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(writtenHex(), QStringList{"5A5B07D2"});
+  ASSERT_TRUE(ResolveAddressTarget(ctx));
+  EXPECT_EQ(station.target.TargetAddress, 7);
+}

@@ -1,0 +1,139 @@
+#include "app/station_app.h"
+
+#include "app/shapes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include "link/port_map.h"
+#include "station/device_list.h"
+#include "station/port_selection.h"
+#include "station/send_mode.h"
+#include "station/startup.h"
+#include "text/auto_close.h"
+
+namespace caption::app {
+
+StationApp::StationApp(const QString& programDir, Clock& clock)
+    : window_(std::make_unique<MainWindow>()),
+      form2_(new Form2(window_.get())),
+      op_(*window_),
+      link_(port_, clock, op_),
+      files_(programDir),
+      ctx_{station_, link_, op_, files_, {}} {
+  ctx_.portDevice = [this](int index) {
+    return portDeviceFor(index, parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
+  };
+  bindPortSelection(ctx_);
+  timer4_.setInterval(1000);
+  connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);
+  window_->installEventFilter(this);
+  bind();
+}
+
+StationApp::~StationApp() = default;
+
+void StationApp::start() {
+  Station& st = station_;
+  st.StartupDone = false;
+  st.Form2Visible = true;
+  form2_->showSplash();
+  ctx_.clock().processEvents();
+
+  restoreSettings(ctx_);
+  ApplySendMode(ctx_);  // the first layout, in mode 0
+  window_->setWindowTitle(st.windowTitle);
+  render();
+  window_->show();
+  restoreAddressMode(ctx_);
+  restoreSendMode(ctx_);
+  form2_->hide();
+  st.Form2Visible = false;
+  st.StartupDone = true;
+  render();
+  ctx_.clock().processEvents();
+  act([&] { testSavedPort(ctx_); });
+}
+
+void StationApp::shutDown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  timer4_.stop();
+  saveAtShutdown(ctx_);
+  form2_->close();
+}
+
+void StationApp::act(const std::function<void()>& operation) {
+  operation();
+  if (station_.countdown.running && !timer4_.isActive()) timer4_.start();
+  render();
+}
+
+void StationApp::tick() {
+  if (!CountdownTick(station_)) timer4_.stop();
+  render();
+}
+
+bool StationApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_.get()) {
+    if (event->type() == QEvent::Close) shutDown();
+    if (event->type() == QEvent::WindowStateChange && station_.StartupDone &&
+        !window_->isMinimized()) {
+      restoreAddressMode(ctx_);  // `RefreshMainWindow`: the saved option comes back
+      render();
+    }
+    if (event->type() == QEvent::MouseMove) hoverNothing();
+    return false;
+  }
+  if (watched == window_->listView1()->viewport() && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+    QTreeWidget* list = window_->listView1();
+    const int row = list->indexOfTopLevelItem(list->itemAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+    act([&] {
+      if (row >= 0) selectRow(ctx_, row);
+      if (!station_.ListView1.isEmpty()) deleteDevice(ctx_);
+    });
+    return true;
+  }
+  if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {
+    toggleOtherFunctions();
+    return true;
+  }
+  if (watched == window_->frame1() && event->type() == QEvent::MouseMove) hoverNothing();
+  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
+    for (int i = 0; i < 20; ++i)
+      if (watched == window_->label2(i)) hoverItem(i);
+  }
+  return false;
+}
+
+void StationApp::toggleOtherFunctions() {
+  QLabel* toggle = window_->label8();
+  const bool opening = toggle->text() != QStringLiteral("收起其他功能");
+  toggle->setText(opening ? QStringLiteral("收起其他功能") : QStringLiteral("打开其他功能"));
+  otherFunctionsOpen_ = !otherFunctionsOpen_;
+  window_->frame13()->setVisible(!opening);
+  for (QWidget* w : std::initializer_list<QWidget*>{window_->frame1(), window_->label2(20), window_->label19(),
+                                                   window_->shape3(), window_->line3(), window_->line5()})
+    w->setVisible(opening);
+}
+
+void StationApp::hoverItem(int index) {
+  if (hoverIndex_ == index + 128) return;
+  window_->setItemHighlighted(index, true);
+  if (hoverIndex_ >= 128) window_->setItemHighlighted(hoverIndex_ - 128, false);
+  hoverIndex_ = index + 128;
+}
+
+void StationApp::hoverNothing() {
+  if (hoverIndex_ < 128) return;
+  hoverIndex_ -= 128;
+  window_->setItemHighlighted(hoverIndex_, false);
+}
+
+}  // namespace caption::app

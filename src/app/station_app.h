@@ -1,0 +1,79 @@
+#pragma once
+// The station program: the main window and `Form2` bound to the settings model and the
+// operations. Every handler reads its event, updates the model, calls one operation and shows
+// the model again; no operation touches a widget.
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "app/form2.h"
+#include "app/main_window.h"
+#include "app/station_port.h"
+#include "app/widget_operator.h"
+#include "station/context.h"
+
+namespace caption::app {
+
+class StationApp : public QObject {
+  Q_OBJECT
+ public:
+  // `programDir` holds data.txt, savefiles and help; `clock` must outlive the station.
+  StationApp(const QString& programDir, Clock& clock);
+  ~StationApp() override;
+
+  // The start-up sequence: splash, restore, main window shown, the port test last.
+  void start();
+  // The shut-down sequence; runs once, when the main window closes.
+  void shutDown();
+
+  MainWindow& window() { return *window_; }
+  Form2& form2() { return *form2_; }
+  Station& station() { return station_; }
+  Context& context() { return ctx_; }
+  WidgetOperator& op() { return op_; }
+  StationPort& port() { return port_; }
+  // The number `HoverIndex` of the other-functions highlight.
+  int hoverIndex() const { return hoverIndex_; }
+  bool otherFunctionsOpen() const { return otherFunctionsOpen_; }
+
+  // Shows the model in the widgets (text, checks, lists, panels, captions, colours).
+  void render();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void bind();
+  void bindTopRow();
+  void bindEditor();
+  void bindDeviceList();
+  // Runs an operation from a handler, then shows the model and keeps the countdown timer going.
+  void act(const std::function<void()>& operation);
+  void renderPanels();
+  void renderDeviceList();
+  void renderCountdown();
+  void toggleOtherFunctions();
+  void hoverItem(int index);
+  void hoverNothing();
+  void tick();
+
+  Station station_;
+  StationPort port_;
+  std::unique_ptr<MainWindow> window_;
+  Form2* form2_;  // owned by the window
+  WidgetOperator op_;
+  DeviceLink link_;
+  SaveFiles files_;
+  Context ctx_;
+  QTimer timer4_;
+  int hoverIndex_ = 0;
+  bool otherFunctionsOpen_ = false;
+  bool rendering_ = false;
+  bool shutDown_ = false;
+  QList<DeviceRow> shownRows_;
+  int shownSelection_ = -2;
+};
+
+}  // namespace caption::app
