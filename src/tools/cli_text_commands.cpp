@@ -46,6 +46,4 @@ QList<CliCommand> textCommands() {
                      runScroll}};
 }
 
-QList<CliCommand> allCommands() { return textCommands(); }
-
 }  // namespace caption
