@@ -76,6 +76,15 @@ class MainWindow : public QWidget {
   QGroupBox* frame8() const { return frame8_; }
   QGroupBox* frame15() const { return frame15_; }
 
+  // ---- the scroll-parameter panel Frame15 (scroll_params_panel.cpp) ----
+  QLabel* label12(int i) const { return label12_.at(i); }    // 0..10; 8 and 10 hidden
+  QComboBox* combo7(int i) const { return combo7_.at(i); }   // 0..8; 7 and 8 hidden
+  QLineEdit* text16() const { return text16_; }              // "滚动垂直位置"
+  QLineEdit* text17() const { return text17_; }              // "循环间歇时间(秒)"
+  QCheckBox* check6() const { return check6_; }              // "保存"
+  QPushButton* command45() const { return command45_; }      // "设置"
+  QPushButton* command10() const { return command10_; }      // "返回"
+
   // ---- the device-list panel Frame13 ----
   QGroupBox* frame13() const { return frame13_; }
   QTreeWidget* listView1() const { return listView1_; }
@@ -135,6 +144,7 @@ class MainWindow : public QWidget {
   void buildTextPanel();
   void buildLayoutRow();
   void buildOtherPanels();
+  void buildScrollParamsPanel();
   void buildDeviceListPanel();
   void buildDeviceListEditRow();
   void buildOtherFunctionsPanel();
@@ -167,6 +177,13 @@ class MainWindow : public QWidget {
   QGroupBox* frame12_ = nullptr;
   QGroupBox* frame8_ = nullptr;
   QGroupBox* frame15_ = nullptr;
+  std::array<QLabel*, 11> label12_{};
+  std::array<QComboBox*, 9> combo7_{};
+  QLineEdit* text16_ = nullptr;
+  QLineEdit* text17_ = nullptr;
+  QCheckBox* check6_ = nullptr;
+  QPushButton* command45_ = nullptr;
+  QPushButton* command10_ = nullptr;
 
   QGroupBox* frame13_ = nullptr;
   QTreeWidget* listView1_ = nullptr;

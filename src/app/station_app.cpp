@@ -1,5 +1,8 @@
 #include "app/station_app.h"
 
+#include "app/picture_panel.h"
+#include "app/qr_panel.h"
+
 #include "app/shapes.h"
 
 #include <QApplication>
@@ -100,6 +103,11 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
     });
     return true;
   }
+  if (watched == form2_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide) &&
+      station_.StartupDone) {
+    station_.Form2Visible = false;  // the viewer closed
+    return false;
+  }
   if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {
     toggleOtherFunctions();
     return true;
@@ -108,6 +116,13 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
     for (int i = 0; i < 20; ++i)
       if (watched == window_->label2(i)) hoverItem(i);
+  }
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (int i = 0; i <= 20; ++i)
+      if (watched == window_->label2(i)) {
+        otherFunctionClicked(i);
+        return true;
+      }
   }
   return false;
 }

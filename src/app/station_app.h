@@ -13,8 +13,12 @@
 #include "app/station_port.h"
 #include "app/widget_operator.h"
 #include "station/context.h"
+#include "station/help.h"
 
 namespace caption::app {
+
+class PicturePanelWidgets;
+class QrPanelWidgets;
 
 class StationApp : public QObject {
   Q_OBJECT
@@ -34,6 +38,10 @@ class StationApp : public QObject {
   Context& context() { return ctx_; }
   WidgetOperator& op() { return op_; }
   StationPort& port() { return port_; }
+  // The controls of the static picture panel Frame12, its work surface and file dialog.
+  PicturePanelWidgets& picturePanel();
+  // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
+  QrPanelWidgets& qrPanel();
   // The number `HoverIndex` of the other-functions highlight.
   int hoverIndex() const { return hoverIndex_; }
   bool otherFunctionsOpen() const { return otherFunctionsOpen_; }
@@ -49,11 +57,23 @@ class StationApp : public QObject {
   void bindTopRow();
   void bindEditor();
   void bindDeviceList();
+  void bindOtherFunctions();
+  void bindHelp();
+  void showHelp(const HelpRequest& help);
+  void bindStaticText();    // the layout row Frame7 (static_text_bindings.cpp)
+  void bindScrollParams();  // Command5 and the panel Frame15 (static_text_bindings.cpp)
+  void bindPicturePanel();  // the panel Frame12 (picture_bindings.cpp)
+  void bindQrPanel();       // the panel Frame8 and Command14 (qr_bindings.cpp)
+  void otherFunctionClicked(int index);
   // Runs an operation from a handler, then shows the model and keeps the countdown timer going.
   void act(const std::function<void()>& operation);
   void renderPanels();
   void renderDeviceList();
   void renderCountdown();
+  void renderStaticText();
+  void renderScrollParams();
+  void renderPicturePanel();
+  void renderQrPanel();
   void toggleOtherFunctions();
   void hoverItem(int index);
   void hoverNothing();
@@ -68,6 +88,8 @@ class StationApp : public QObject {
   SaveFiles files_;
   Context ctx_;
   QTimer timer4_;
+  std::unique_ptr<PicturePanelWidgets> picturePanel_;
+  std::unique_ptr<QrPanelWidgets> qrPanel_;
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;

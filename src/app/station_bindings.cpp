@@ -35,11 +35,17 @@ void StationApp::bind() {
   bindTopRow();
   bindEditor();
   bindDeviceList();
+  bindOtherFunctions();
+  bindHelp();
+  bindStaticText();
+  bindScrollParams();
+  bindPicturePanel();
+  bindQrPanel();
   window_->label8()->installEventFilter(this);
   window_->frame1()->installEventFilter(this);
   window_->frame1()->setMouseTracking(true);
   window_->setMouseTracking(true);
-  for (int i = 0; i < 20; ++i) {
+  for (int i = 0; i <= 20; ++i) {
     window_->label2(i)->installEventFilter(this);
     window_->label2(i)->setMouseTracking(true);
   }

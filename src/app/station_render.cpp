@@ -55,7 +55,12 @@ void StationApp::render() {
   w.combo1()->setCurrentIndex(st.Combo1);
   w.combo2()->setCurrentIndex(st.Combo2);
   w.combo8()->setCurrentIndex(st.Combo8);
+  w.label19()->setText(st.Label19);
   renderCountdown();
+  renderStaticText();
+  renderScrollParams();
+  renderPicturePanel();
+  renderQrPanel();
   renderPanels();
   renderDeviceList();
   rendering_ = false;
@@ -92,7 +97,7 @@ void StationApp::renderPanels() {
   }
   w.command25(0)->setVisible(p.Command25_0);
   w.command25(1)->setVisible(p.Command25_1);
-  w.command25(0)->setText(station_.SendMode() <= 1 ? station_.sendButtonCaption() : p.Command25_0Caption);
+  w.command25(0)->setText(station_.SendMode() <= 3 ? station_.sendButtonCaption() : p.Command25_0Caption);
   w.command25(1)->setText(p.Command25_1Caption);
   if (p.Frame12) w.frame12()->setGeometry(rectTw(120, 1260, 11700, 2680));
   if (p.Frame8) w.frame8()->setGeometry(rectTw(120, 1260, 11700, 2680));

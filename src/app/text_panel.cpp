@@ -104,6 +104,7 @@ void MainWindow::buildOtherPanels() {
     panel->setAutoFillBackground(true);
     panel->hide();
   }
+  buildScrollParamsPanel();
 }
 
 }  // namespace caption::app

@@ -28,9 +28,33 @@ Layout layoutOf(const QByteArray& b) {
       const qsizetype block = wordAt(b, 6) + 1;
       return queue > 0 ? parts({11, queue, block}) : parts({11, block});
     }
+    case 0x23:  // frame 18 + queue, text block n + 1
+      if (b.size() < 18) return needMore();
+      return parts({18 + at(b, 4), wordAt(b, 12) + 1});
+    case 0x20:  // frame 5 + queue, parameter block 14
+      if (b.size() < 5) return needMore();
+      return parts({5 + at(b, 4), 14});
     case 0x24:  // frame 8 + queue
       if (b.size() < 5) return needMore();
       return parts({8 + at(b, 4)});
+    case 0x88: {  // frame 18 + queue, then the bitmap block (rows + check byte)
+      if (b.size() < 14) return needMore();
+      return parts({18 + at(b, 13), qsizetype{at(b, 4)} * wordAt(b, 5) + 1});
+    }
+    case 0x89: {  // logo or QR code: frame 22 + queue, then the bitmap block
+      if (b.size() < 14) return needMore();
+      return parts({22 + at(b, 13), qsizetype{at(b, 4)} * wordAt(b, 5) + 1});
+    }
+    case 0x8B:  // picture parameters: frame 12 + queue (the queue comes as a second write)
+      if (b.size() < 12) return needMore();
+      return parts({12 + at(b, 11)});
+    case 0x13:  // frame 7 + queue (the queue may come as a second write)
+      if (b.size() < 7) return needMore();
+      return parts({7 + at(b, 6)});
+    case 0x15:  // restart (05) or clear (06): frame 6 + queue
+    case 0x19:  // captions off or on: frame 6 + queue
+      if (b.size() < 6) return needMore();
+      return parts({6 + at(b, 5)});
     case 0xD2:
       return parts({4});
     default:

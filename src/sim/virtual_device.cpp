@@ -4,6 +4,7 @@
 
 #include "protocol/bytes.h"
 #include "protocol/gbk.h"
+#include "sim/text_content.h"
 
 namespace caption::sim {
 
@@ -11,18 +12,48 @@ namespace {
 
 quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
 
-// The queued addresses of a message: inside the frame for 0x22 and 0x24, a block for 0x80.
+// The queued addresses of a message: inside the frame for 0x20, 0x22, 0x23 and 0x24, a block for 0x80.
 QByteArray queueOf(const Message& m) {
   switch (m.command) {
     case 0x22:
       return m.frame.mid(7);
     case 0x24:
       return m.frame.mid(8);
+    case 0x23:
+      return m.frame.mid(18);
+    case 0x20:
+      return m.frame.mid(5);
     case 0x80:
       return at(m.frame, 8) > 0 ? m.blocks.value(0) : QByteArray();
+    case 0x88:
+      return m.frame.mid(18);
+    case 0x89:
+      return m.frame.mid(22);
+    case 0x8B:
+      return m.frame.mid(12);
+    case 0x13:
+      return m.frame.mid(7);
+    case 0x15:
+    case 0x19:
+      return m.frame.mid(6);
     default:
       return {};
   }
+}
+
+// " temporary 112x96 at 1,470 style 0x26 for 0 s" for a 0x88 header.
+QString pictureDetails(const Message& m) {
+  const quint8 store = at(m.frame, 12);
+  const QString kind = store == 2   ? QStringLiteral(" power-on")
+                       : store == 1 ? QStringLiteral(" temporary")
+                                    : QStringLiteral(" store %1").arg(store);
+  return kind + QStringLiteral(" %1x%2 at %3,%4 style 0x%5 for %6 s")
+                    .arg(at(m.frame, 4) * 8)
+                    .arg(wordAt(m.frame, 5))
+                    .arg(wordAt(m.frame, 7))
+                    .arg(wordAt(m.frame, 9))
+                    .arg(at(m.frame, 11), 2, 16, QLatin1Char('0'))
+                    .arg(wordAt(m.frame, 15));
 }
 
 }  // namespace
@@ -44,6 +75,36 @@ QByteArray VirtualDevice::handle(const Message& m) {
       return {};
     case 0x24:
       takeAutoClose(m);
+      return {};
+    case 0x23:
+      takeStaticText(state_, m);
+      return {};
+    case 0x20:
+      takeScrollParams(state_, m);
+      return {};
+    case 0x88:
+      takePicture(m);
+      return {};
+    case 0x89:
+      takeLogo(m);
+      return {};
+    case 0x8B:
+      state_.pictureParams = {wordAt(m.frame, 4), wordAt(m.frame, 6), at(m.frame, 8), at(m.frame, 9),
+                              state_.pictureParams.count + 1};
+      return {};
+    case 0x13:  // byte 5: a function code 8..17, or a display item mask 0..7
+      if (at(m.frame, 5) >= 8) {
+        state_.displayFunction = at(m.frame, 5);
+      } else {
+        state_.displayItemsMask = at(m.frame, 5) & 7;
+        state_.displayItemsSaved = at(m.frame, 4) == 1;
+      }
+      return {};
+    case 0x19:
+      state_.captionsOn = at(m.frame, 4) != 0;
+      return {};
+    case 0x15:
+      if (at(m.frame, 4) == 0x05) ++state_.restarts;
       return {};
     case 0xD2:
       return QByteArray(1, state_.lastContentOk ? '\x00' : '\x01');
@@ -80,6 +141,45 @@ void VirtualDevice::takePowerOn(const Message& m) {
 void VirtualDevice::takeAutoClose(const Message& m) {
   state_.autoCloseSeconds = wordAt(m.frame, 5);
   state_.autoCloseScrolling = at(m.frame, 7) == 1;
+}
+
+void VirtualDevice::takePicture(const Message& m) {
+  ++state_.contentCount;
+  const QByteArray& block = m.blocks.value(0);
+  const bool frameOk = at(m.frame, 17) == XorCheck(m.frame, 4, 17);
+  const bool blockOk = !block.isEmpty() && at(block, block.size() - 1) == XorCheck(block, 0, block.size() - 1);
+  state_.lastContentOk = frameOk && blockOk;
+  if (!state_.lastContentOk) return;
+  StoredPicture& p = state_.picture;
+  p.width = at(m.frame, 4) * 8;
+  p.height = wordAt(m.frame, 5);
+  p.x = wordAt(m.frame, 7);
+  p.y = wordAt(m.frame, 9);
+  p.style = at(m.frame, 11);
+  p.store = at(m.frame, 12);
+  p.powerOn = at(m.frame, 14) == 1;
+  p.seconds = wordAt(m.frame, 15);
+  p.rows = block.left(block.size() - 1);
+}
+
+void VirtualDevice::takeLogo(const Message& m) {
+  ++state_.contentCount;
+  const QByteArray& block = m.blocks.value(0);
+  const bool frameOk = at(m.frame, 21) == XorCheck(m.frame, 4, 21);
+  const bool blockOk = !block.isEmpty() && at(block, block.size() - 1) == XorCheck(block, 0, block.size() - 1);
+  state_.lastContentOk = frameOk && blockOk;
+  if (!state_.lastContentOk) return;
+  StoredPicture& p = state_.logo.picture;
+  p.width = at(m.frame, 4) * 8;
+  p.height = wordAt(m.frame, 5);
+  p.x = wordAt(m.frame, 7);
+  p.y = wordAt(m.frame, 9);
+  p.style = at(m.frame, 11);
+  p.store = at(m.frame, 12);
+  p.seconds = wordAt(m.frame, 15);
+  p.rows = block.left(block.size() - 1);
+  state_.logo.pauseSeconds = wordAt(m.frame, 17);
+  state_.logo.showSeconds = wordAt(m.frame, 19);
 }
 
 QString decodeDeviceText(const QByteArray& codes) {
@@ -127,6 +227,39 @@ QString describe(const Message& m) {
     }
     case 0x24:
       return head + QStringLiteral(" auto-close") + to + QStringLiteral(" after %1 s").arg(wordAt(m.frame, 5));
+    case 0x23:
+      return head + QStringLiteral(" static") + to + staticTextDetails(m);
+    case 0x20:
+      return head + QStringLiteral(" scroll params") + to + scrollParamsDetails(m);
+    case 0x88:
+      return head + QStringLiteral(" picture") + to + pictureDetails(m);
+    case 0x89:
+      return head + (at(m.frame, 11) == 0x87 ? QStringLiteral(" qr code") : QStringLiteral(" logo")) + to +
+             QStringLiteral(" %1x%2 at %3,%4 style 0x%5 every %6 s for %7 s")
+                 .arg(at(m.frame, 4) * 8)
+                 .arg(wordAt(m.frame, 5))
+                 .arg(wordAt(m.frame, 7))
+                 .arg(wordAt(m.frame, 9))
+                 .arg(at(m.frame, 11), 2, 16, QLatin1Char('0'))
+                 .arg(wordAt(m.frame, 17))
+                 .arg(wordAt(m.frame, 19));
+    case 0x8B:
+      return head + QStringLiteral(" picture params") + to +
+             QStringLiteral(" store %1 at %2,%3 style 0x%4")
+                 .arg(at(m.frame, 9))
+                 .arg(wordAt(m.frame, 4))
+                 .arg(wordAt(m.frame, 6))
+                 .arg(at(m.frame, 8), 2, 16, QLatin1Char('0'));
+    case 0x13:
+      return head + (at(m.frame, 5) >= 8 ? QStringLiteral(" display function %1").arg(at(m.frame, 5))
+                                         : QStringLiteral(" display items mask %1%2")
+                                               .arg(at(m.frame, 5))
+                                               .arg(at(m.frame, 4) == 1 ? QStringLiteral(" saved") : QString())) +
+             to;
+    case 0x19:
+      return head + (at(m.frame, 4) == 0 ? QStringLiteral(" captions off") : QStringLiteral(" captions on")) + to;
+    case 0x15:
+      return head + (at(m.frame, 4) == 0x05 ? QStringLiteral(" restart") : QStringLiteral(" clear power-on content")) + to;
     case 0xD2:
       return head + QStringLiteral(" delivery query") + to;
     default:

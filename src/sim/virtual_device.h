@@ -6,17 +6,59 @@
 #include <QString>
 #include <optional>
 
+#include "protocol/frames.h"
 #include "sim/frame_reader.h"
 
 namespace caption::sim {
+
+// A static picture as the 0x88 header and its bitmap block set it.
+struct StoredPicture {
+  int width = 0;          // bytes per row × 8
+  int height = 0;
+  quint16 x = 0;          // horizontal offset
+  quint16 y = 0;          // vertical offset
+  quint8 style = 0;       // `StyleByte`
+  quint8 store = 0;       // 1 temporary, 2 power-on
+  bool powerOn = false;   // byte 14
+  quint16 seconds = 0;    // display time
+  QByteArray rows;        // height × width / 8 bytes, 1 = ink
+};
+
+// The logo or QR code as the 0x89 header and its bitmap block set it.
+struct StoredLogo {
+  StoredPicture picture;      // store 0; `style` 0x87 for a QR code
+  quint16 pauseSeconds = 0;   // N: the symbol shows every N seconds
+  quint16 showSeconds = 0;    // M: for M seconds
+};
+
+// The last picture parameter change (0x8B).
+struct PictureParamChange {
+  quint16 x = 0;
+  quint16 y = 0;
+  quint8 style = 0;
+  quint8 store = 0;  // 0 logo or QR code, 1 temporary, 2 power-on
+  int count = 0;     // changes received
+};
 
 struct DeviceState {
   QByteArray scrollCodes;  // the scrolling message as received (GB2312 codes)
   quint8 scrollFont = 0;   // 0 big, 1 small
   QByteArray powerOnCodes;
   quint8 powerOnFont = 0;
+  StoredPicture picture;  // the last static picture received whole with correct check bytes
+  StoredLogo logo;        // the last logo or QR code received whole with correct check bytes
+  PictureParamChange pictureParams;
   quint16 autoCloseSeconds = 0;
   bool autoCloseScrolling = false;
+  QByteArray staticCodes;          // the static text (0x23) as received, FF a line break
+  StaticTextFields staticText;     // and its frame's fields
+  ScrollParams scrollParams;       // the scroll parameters of the last correct 0x20 block
+  bool scrollParamsSet = false;
+  int displayFunction = 0;       // the last display function code (0x13, byte 4 = 0)
+  quint8 displayItemsMask = 7;   // power-on display items: bit 0 scroll, 1 static, 2 logo
+  bool displayItemsSaved = false;
+  bool captionsOn = true;        // 0x19
+  int restarts = 0;              // 0x15 sub-code 05
   // Whether the last content arrived whole with correct check bytes (asked by 0xD2).
   bool lastContentOk = false;
   int contentCount = 0;  // contents received (correct or not)
@@ -38,6 +80,8 @@ class VirtualDevice {
   void takeScroll(const Message& m);
   void takePowerOn(const Message& m);
   void takeAutoClose(const Message& m);
+  void takePicture(const Message& m);
+  void takeLogo(const Message& m);
 
   quint8 address_;
   DeviceState state_;

@@ -18,7 +18,7 @@ bool SaveFiles::ensureSavefiles() const { return QDir(programDir_).mkpath(QStrin
 QString SaveFiles::matchName(const QString& dir, const QString& name) {
   const QDir d(dir);
   if (d.exists(name)) return d.filePath(name);
-  const QStringList entries = d.entryList(QDir::Files | QDir::Hidden | QDir::System);
+  const QStringList entries = d.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
   for (const QString& entry : entries)
     if (entry.compare(name, Qt::CaseInsensitive) == 0) return d.filePath(entry);
   return d.filePath(name);

@@ -33,6 +33,9 @@ class SaveFiles {
   std::optional<QString> readProgramText(const QString& fileName) const;
   bool writeProgramText(const QString& fileName, const QString& text) const;
 
+  // A GBK text file anywhere, whole (std::nullopt: missing, unreadable or over the size limit).
+  static std::optional<QString> readPath(const QString& path) { return readFrom(path); }
+
   // `ReadSaveFile`: the lines of `name` + ".TXT" joined with CR LF (a CR alone also ends a
   // line), no line end after the last; the empty text when the file is missing.
   QString ReadSaveFile(const QString& name) const;

@@ -1,5 +1,9 @@
 #include "station/send_mode.h"
 
+#include "station/picture_params.h"
+
+#include "station/static_params.h"
+
 namespace caption {
 
 namespace {
@@ -76,6 +80,7 @@ void ShowStaticTextPanel(Context& ctx) {
   st.Text13 = st.RichTextBox1;
   fillEditor(ctx, mode, mode == 2 ? QStringLiteral("静止内置大号字库") : QStringLiteral("静止内置小号字库"));
   p.Frame4Caption = modeCaption(mode);
+  LoadStaticParams(ctx, mode);
 }
 
 void ShowPicturePanel(Context& ctx) {
@@ -93,6 +98,7 @@ void ShowPicturePanel(Context& ctx) {
   } else {
     p.Frame12 = true;
     st.Text13 = st.RichTextBox4;
+    st.Frame12.keptText = st.RichTextBox4;
   }
 }
 
@@ -117,7 +123,8 @@ void ApplySendMode(Context& ctx) {
     ShowPicturePanel(ctx);
     if (!st.StartupDone) {
       const QString text = ctx.files.ReadSaveFile(QStringLiteral("pic_char"));
-      st.RichTextBox4 = text.isEmpty() ? QStringLiteral("在这里输入图文字符信息") : text;
+      setPictureEditorText(st, text.isEmpty() ? QStringLiteral("在这里输入图文字符信息") : text);
+      LoadPictureParams(ctx);
     }
   } else {
     return;  // no entry selected: no panel change

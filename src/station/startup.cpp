@@ -1,8 +1,10 @@
 #include "station/startup.h"
 
 #include "station/device_list.h"
+#include "station/picture_params.h"
 #include "station/port_selection.h"
 #include "station/send_mode.h"
+#include "station/static_params.h"
 
 namespace caption {
 
@@ -76,12 +78,16 @@ void testSavedPort(Context& ctx) {
 
 void SaveTextDrafts(Context& ctx) {
   const Station& st = ctx.station;
-  for (int mode = 0; mode < 4; ++mode)
-    if (st.DraftSent[static_cast<size_t>(mode)])
-      ctx.files.WriteSaveFile(draftFileName(mode), st.EditorDraft[static_cast<size_t>(mode)]);
+  for (int mode = 0; mode < 4; ++mode) {
+    if (!st.DraftSent[static_cast<size_t>(mode)]) continue;
+    ctx.files.WriteSaveFile(draftFileName(mode), st.EditorDraft[static_cast<size_t>(mode)]);
+    SaveStaticParams(ctx, mode);  // modes 2 and 3: the layout row as it shows now
+  }
 }
 
 void saveAtShutdown(Context& ctx) {
+  SavePictureParams(ctx);
+  SaveTextLayoutParams(ctx);
   ctx.files.writeText(QStringLiteral("end_fs_mode.txt"), QString::number(ctx.station.SendMode()));
   SaveTextDrafts(ctx);
   ctx.files.writeText(QStringLiteral("pic_char.txt"), ctx.station.RichTextBox4);

@@ -25,10 +25,12 @@ void restoreSendMode(Context& ctx);
 // The last start-up step: with a port selected, open and close it once; a failure is reported.
 void testSavedPort(Context& ctx);
 
-// `SaveTextDrafts`: the draft of each text mode sent in during this run.
+// `SaveTextDrafts`: the draft of each text mode sent in during this run; for the static modes
+// also their layout file, from the row as it shows now.
 void SaveTextDrafts(Context& ctx);
 
-// Shut-down: end_fs_mode.txt, the drafts, pic_char.txt (also when empty).
+// Shut-down: jz_pic_cs.txt and jz_char_cs.txt, end_fs_mode.txt, the drafts, pic_char.txt (also
+// when empty).
 void saveAtShutdown(Context& ctx);
 
 // The welcome text of a first start.

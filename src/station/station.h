@@ -9,6 +9,8 @@
 #include <array>
 
 #include "protocol/address_target.h"
+#include "station/picture_panel.h"
+#include "station/qr_panel.h"
 
 namespace caption {
 
@@ -81,6 +83,21 @@ struct Station {
   std::array<bool, 4> DraftSent{};
   AutoCloseCountdown countdown;
 
+  // ---- static-text layout row `Frame7`: jz_zkda_cs.txt (mode 2), jz_zkxia_cs.txt (mode 3), and
+  //      jz_char_cs.txt at shut-down ----
+  int Combo5 = 5;                        // "行距", line spacing in scan lines, index 0..16
+  QString Text4 = QStringLiteral("0");   // "水平偏移", 0..860
+  QString Text21 = QStringLiteral("0");  // "垂直位置", 0..620
+  int Combo26 = 0;                       // "亮度", brightness index 0..4
+  int Combo21 = 6;                       // "背景", background index 0..7
+
+  // ---- scroll-parameter panel `Frame15` ----
+  std::array<int, 9> Combo7{24, 2, 3, 25, 12, 11, 1, 0, 7};  // its selectors' indexes
+  QString Text16 = QStringLiteral("85");  // scroll vertical position 0..590
+  QString Text17 = QStringLiteral("30");  // pause between scroll cycles, seconds 0..60000
+  bool Check6 = true;                     // "保存"
+  QStringList Label12;                    // the field captions, set when the panel opens
+
   // ---- window, panels, start-up ----
   QString windowTitle = QStringLiteral("KV702视频字幕机信息发布程序PX-V1.0");
   bool StartupDone = false;
@@ -88,6 +105,11 @@ struct Station {
   PanelState panels;
   QString RichTextBox4;  // the picture-text editor
   QString Text13;        // the hidden rendering text
+  PicturePanel Frame12;  // the static picture panel's settings
+  QrPanel Frame8;        // the QR code and logo panel's settings
+
+  QString Label19 = QStringLiteral("其它功能");  // the last-operation line of the other functions
+  int Combo20 = 7;                              // the power-on display items list
 
   int SendMode() const { return Combo8; }
   // The entry text of the port selector ("关闭", "COM3").

@@ -3,6 +3,7 @@
 #include "protocol/frames.h"
 #include "protocol/gbk.h"
 #include "text/auto_close.h"
+#include "text/static_send.h"
 #include "text/verify.h"
 
 namespace caption {
@@ -96,7 +97,7 @@ Outcome SendTextMessage(Context& ctx, int index) {
     return Outcome::Stopped;
   }
   if (st.Text18.isEmpty()) st.Text18 = QStringLiteral("0");
-  if (st.SendMode() >= 2) return Outcome::Stopped;
+  if (st.SendMode() >= 2) return SendStaticTextMessage(ctx);
 
   if (!checkSendable(ctx, st.RichTextBox1)) return Outcome::Stopped;
   if (!CheckScrollLength(st.RichTextBox1)) {

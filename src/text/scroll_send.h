@@ -19,7 +19,7 @@ bool CheckScrollLength(const QString& text);
 // `SendTextMessage`: the click of `Command25(index)` ("刷新发送"/"保存为开机" 0, "追加发送" 1).
 // Checks the port, the text and its length, sends it (0x22, or 0x80 while `Check5` is ticked
 // and index is 0), keeps the draft, then runs the delivery check and the auto-close step.
-// Send modes 2 and 3 (static text) are not handled here yet: they return Stopped untouched.
+// Send modes 2 and 3 go on with the static-text branch, `SendStaticTextMessage`.
 Outcome SendTextMessage(Context& ctx, int index);
 
 // `SendScrollText`: resolves the target and sends the editor's text with GDFS_ZK.

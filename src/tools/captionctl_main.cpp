@@ -9,10 +9,21 @@
 #include <unistd.h>
 #endif
 
+#include <QGuiApplication>
+#include <memory>
+
 #include "tools/captionctl.h"
+#include "tools/cli_picture_commands.h"
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  // Text drawn in a font needs the GUI application, without a window: the offscreen platform.
+  std::unique_ptr<QCoreApplication> app;
+  if (caption::needsGuiApplication(argc, argv)) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   caption::CliStreams streams;
   streams.interactive = isatty(fileno(stdin)) != 0;
   return caption::runCaptionctl(QCoreApplication::arguments(), streams);

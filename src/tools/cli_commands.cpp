@@ -5,6 +5,10 @@ namespace caption {
 QList<CliCommand> allCommands() {
   QList<CliCommand> all;
   all += textCommands();
+  all += staticCommands();
+  all += pictureCommands();
+  all += qrCommands();
+  all += deviceCommands();
   return all;
 }
 

@@ -19,6 +19,10 @@ struct CliCommand {
 };
 
 QList<CliCommand> textCommands();
+QList<CliCommand> deviceCommands();
+QList<CliCommand> staticCommands();  // static, scroll-params
+QList<CliCommand> pictureCommands();  // picture, text-picture, convert
+QList<CliCommand> qrCommands();       // qr, logo, picture-params
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();

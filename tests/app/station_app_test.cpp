@@ -228,3 +228,36 @@ TEST_F(StationAppTest, ThePortSelectorTestsAndRemembersThePick) {
   QTest::mouseClick(w().check5(), Qt::LeftButton);
   EXPECT_EQ(w().command25(0)->text(), QStringLiteral("保存为开机"));
 }
+
+TEST_F(StationAppTest, OtherFunctionItemsSendAndTellTheLastOperation) {
+  put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:1,2\r\n");
+  start();
+  QTest::mouseClick(w().label8(), Qt::LeftButton);
+  QTest::mouseClick(w().label2(15), Qt::LeftButton);  // "⒗ 关闭台标/角标"
+  EXPECT_EQ(w().label19()->text(), QStringLiteral(" 最后一次操作 →  关闭台标/角标"));
+  const QStringList& log = app->port().simulated()->line().log();
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_TRUE(log.last().startsWith(QStringLiteral("0x13"))) << log.last().toStdString();
+
+  QTest::mouseClick(w().label2(11), Qt::LeftButton);  // the power-on display items list
+  EXPECT_TRUE(w().combo20()->isEnabled());
+  emit w().combo20()->activated(13);
+  EXPECT_EQ(app->station().Combo20, 13);
+  EXPECT_TRUE(log.last().startsWith(QStringLiteral("0x13"))) << log.last().toStdString();
+}
+
+TEST_F(StationAppTest, HelpButtonsShowTheirTopic) {
+  put(QStringLiteral("help/jz_nzzk_readme.txt"), "\xBE\xB2\xD6\xB9\r\n");  // 静止
+  start();
+  pickMode(2);
+  QTest::mouseClick(w().command4(), Qt::LeftButton);
+  EXPECT_TRUE(app->form2().isVisible());
+  EXPECT_EQ(app->form2().windowTitle(), QStringLiteral("使用帮助---静止—大号字"));
+  EXPECT_EQ(app->form2().richTextBox1()->toPlainText(), QStringLiteral("静止"));
+  EXPECT_TRUE(app->station().Form2Visible);
+  QTest::mouseClick(w().command23(), Qt::LeftButton);  // the same viewer, the latest file
+  EXPECT_EQ(app->form2().windowTitle(), QStringLiteral("使用帮助---编辑设备地址"));
+  EXPECT_EQ(app->form2().richTextBox1()->toPlainText(), QStringLiteral("帮助文件未找到"));
+  app->form2().close();
+  EXPECT_FALSE(app->station().Form2Visible);
+}

@@ -108,7 +108,7 @@ TEST_F(SendModeTest, PictureTextLoadsOnlyDuringStartUp) {
   station.StartupDone = false;
   pick(5);
   EXPECT_EQ(station.RichTextBox4, QStringLiteral("图文"));
-  EXPECT_EQ(station.Text13, QStringLiteral("typed"));  // copied before the load, as the panel shows
+  EXPECT_EQ(station.Text13, QStringLiteral("图文"));  // the editor's change handler fills Text13 too
   putSaved(QStringLiteral("pic_char.txt"), "");
   pick(4);
   EXPECT_EQ(station.RichTextBox4, QStringLiteral("在这里输入图文字符信息"));

@@ -1,0 +1,267 @@
+#include "picture/picture_file.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <cmath>
+#include <limits>
+
+namespace caption {
+
+namespace {
+
+quint32 byteAt(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
+quint32 le16(const QByteArray& b, qsizetype i) { return byteAt(b, i) | (byteAt(b, i + 1) << 8); }
+quint32 le32(const QByteArray& b, qsizetype i) { return le16(b, i) | (le16(b, i + 2) << 16); }
+quint32 be16(const QByteArray& b, qsizetype i) { return (byteAt(b, i) << 8) | byteAt(b, i + 1); }
+quint32 be32(const QByteArray& b, qsizetype i) { return (be16(b, i) << 16) | be16(b, i + 2); }
+
+int clampedSide(qint64 v) {
+  return static_cast<int>(std::min<qint64>(std::abs(v), std::numeric_limits<int>::max()));
+}
+
+PictureFileFacts inspectBmp(const QByteArray& b) {
+  PictureFileFacts f{PictureKind::Bmp, {}, false};
+  if (b.size() < 26) return f;
+  const qint64 dataOffset = le32(b, 10);
+  const quint32 headerSize = le32(b, 14);
+  qint64 width = 0, height = 0;
+  quint32 bits = 0, compression = 0;
+  if (headerSize == 12) {
+    width = le16(b, 18);
+    height = le16(b, 20);
+    bits = le16(b, 24);
+  } else {
+    if (b.size() < 34) return f;
+    width = static_cast<qint32>(le32(b, 18));
+    height = static_cast<qint32>(le32(b, 22));
+    bits = le16(b, 28);
+    compression = le32(b, 30);
+  }
+  if (width != 0 && height != 0) f.claimed = QSize(clampedSide(width), clampedSide(height));
+  f.complete = true;
+  if (compression == 0 || compression == 3 || compression == 6) {  // uncompressed rows
+    const qint64 stride = (std::abs(width) * bits + 31) / 32 * 4;
+    f.complete = b.size() >= dataOffset + stride * std::abs(height);
+  }
+  return f;
+}
+
+// Skips GIF data sub-blocks from `pos`; the position after the terminator, or -1 past the end.
+qsizetype skipSubBlocks(const QByteArray& b, qsizetype pos) {
+  for (;;) {
+    if (pos >= b.size()) return -1;
+    const qsizetype n = byteAt(b, pos);
+    pos += 1;
+    if (n == 0) return pos;
+    pos += n;
+  }
+}
+
+PictureFileFacts inspectGif(const QByteArray& b) {
+  PictureFileFacts f{PictureKind::Gif, {}, false};
+  if (b.size() < 13) return f;
+  f.claimed = QSize(static_cast<int>(le16(b, 6)), static_cast<int>(le16(b, 8)));
+  qsizetype pos = 13;
+  if (byteAt(b, 10) & 0x80) pos += 3 * (qsizetype{2} << (byteAt(b, 10) & 7));
+  while (pos < b.size()) {
+    const quint32 block = byteAt(b, pos);
+    if (block == 0x21) {  // extension: introducer, label, data sub-blocks
+      pos = skipSubBlocks(b, pos + 2);
+      if (pos < 0) return f;
+    } else if (block == 0x2C) {  // the first image: descriptor, colour table, LZW data
+      if (pos + 10 > b.size()) return f;
+      const quint32 flags = byteAt(b, pos + 9);
+      pos += 10;
+      if (flags & 0x80) pos += 3 * (qsizetype{2} << (flags & 7));
+      f.complete = skipSubBlocks(b, pos + 1) >= 0;
+      return f;
+    } else {
+      f.complete = true;  // trailer or an unknown block: the decoder judges
+      return f;
+    }
+  }
+  return f;
+}
+
+PictureFileFacts inspectJpeg(const QByteArray& b) {
+  PictureFileFacts f{PictureKind::Jpeg, {}, false};
+  qsizetype pos = 2;
+  while (pos + 4 <= b.size()) {
+    if (byteAt(b, pos) != 0xFF) {
+      f.complete = true;  // not a marker where one belongs: the decoder judges
+      return f;
+    }
+    const quint32 marker = byteAt(b, pos + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++pos;
+      continue;
+    }
+    pos += 2;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
+    if (marker == 0xD9) return f;                                         // ends before any scan
+    const qsizetype length = be16(b, pos);
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame && pos + 7 <= b.size())
+      f.claimed = QSize(static_cast<int>(be16(b, pos + 5)), static_cast<int>(be16(b, pos + 3)));
+    if (marker == 0xDA) {  // start of scan: the end marker must follow somewhere after it
+      f.complete = b.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) > pos;
+      return f;
+    }
+    pos += length;
+  }
+  return f;
+}
+
+PictureFileFacts inspectPng(const QByteArray& b) {
+  PictureFileFacts f{PictureKind::Png, {}, false};
+  if (b.size() < 24) return f;
+  f.claimed = QSize(clampedSide(be32(b, 16)), clampedSide(be32(b, 20)));
+  f.complete = b.lastIndexOf(QByteArrayView("IEND", 4)) > 24;
+  return f;
+}
+
+PictureFileFacts inspectIco(const QByteArray& b) {
+  PictureFileFacts f{PictureKind::Ico, {}, true};
+  if (b.size() < 8) {
+    f.complete = false;
+    return f;
+  }
+  const int w = static_cast<int>(byteAt(b, 6));
+  const int h = static_cast<int>(byteAt(b, 7));
+  f.claimed = QSize(w == 0 ? 256 : w, h == 0 ? 256 : h);
+  return f;
+}
+
+const char* formatName(PictureKind kind) {
+  switch (kind) {
+    case PictureKind::Bmp: return "bmp";
+    case PictureKind::Gif: return "gif";
+    case PictureKind::Jpeg: return "jpeg";
+    case PictureKind::Png: return "png";
+    case PictureKind::Ico: return "ico";
+    case PictureKind::Unknown: break;
+  }
+  return "";
+}
+
+// Rounds a positive real to a whole pixel count: nearest, halves to even, at least 1.
+int wholePixels(double value) { return std::max(1, static_cast<int>(std::nearbyint(value))); }
+
+// A picture with transparent parts laid on white: out = premultiplied colour + (255 − alpha).
+QImage onWhite(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return picture.convertToFormat(WorkSurface::kFormat);
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const QRgb p = line[x];
+      const int cover = 255 - qAlpha(p);
+      line[x] = qRgb(qRed(p) + cover, qGreen(p) + cover, qBlue(p) + cover);
+    }
+  }
+  return out.convertToFormat(WorkSurface::kFormat);
+}
+
+}  // namespace
+
+PictureFileFacts inspectPictureFile(const QByteArray& b) {
+  if (b.startsWith("BM")) return inspectBmp(b);
+  if (b.startsWith("GIF87a") || b.startsWith("GIF89a")) return inspectGif(b);
+  if (b.startsWith("\xFF\xD8")) return inspectJpeg(b);
+  if (b.startsWith("\x89PNG\r\n\x1A\n")) return inspectPng(b);
+  if (b.size() >= 6 && b.startsWith(QByteArrayView("\0\0\1\0", 4)) && le16(b, 4) > 0) return inspectIco(b);
+  return {};
+}
+
+QSize drawnSize(int w0, int h0, int requestedHeight) {
+  const auto limitedWidth = [&] {
+    return QSize(kMaxDrawnWidth, wholePixels(static_cast<double>(h0) * kMaxDrawnWidth / w0));
+  };
+  if (h0 > requestedHeight) {
+    const double width = static_cast<double>(w0) * requestedHeight / h0;
+    if (width > kMaxDrawnWidth) return limitedWidth();
+    return QSize(wholePixels(width), requestedHeight);
+  }
+  if (w0 <= kMaxDrawnWidth) return QSize(w0, h0);
+  return limitedWidth();
+}
+
+LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QString& path) {
+  LoadResult result;
+  const QFileInfo info(path);
+  if (!info.exists()) return {LoadStatus::Missing, {}, {}};
+  if (!info.isFile()) return {LoadStatus::NotPicture, {}, {}};
+  if (info.size() > kMaxFileBytes) return {LoadStatus::TooLarge, {}, {}};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::NotPicture, {}, {}};
+  QByteArray bytes = file.readAll();
+  file.close();
+
+  const PictureFileFacts facts = inspectPictureFile(bytes);
+  result.fileSize = facts.claimed;
+  if (facts.kind == PictureKind::Unknown) return {LoadStatus::NotPicture, {}, {}};
+  const QSize claimed = facts.claimed;
+  if (claimed.isValid() && (claimed.width() > kMaxFileSide || claimed.height() > kMaxFileSide ||
+                            qint64{claimed.width()} * claimed.height() > kMaxFilePixels)) {
+    result.status = LoadStatus::TooLarge;
+    return result;
+  }
+  if (!facts.complete) {
+    result.status = LoadStatus::Truncated;
+    return result;
+  }
+
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, formatName(facts.kind));
+  reader.setDecideFormatFromContent(false);
+  reader.setAllocationLimit(1024);  // MB; the header check above already bounds the picture
+  const QSize size = reader.size();
+  if (!size.isValid() || size.isEmpty()) {
+    result.status = LoadStatus::Damaged;
+    return result;
+  }
+  result.fileSize = size;
+  const QSize target = drawnSize(size.width(), size.height(), requestedHeight);
+  // A JPEG is decoded straight at a reduced size (libjpeg reduces by 1/2, 1/4 or 1/8 while
+  // decoding, Qt averages the rest); every other type is read whole and averaged below.
+  if (target != size && facts.kind == PictureKind::Jpeg) reader.setScaledSize(target);
+  QImage picture;
+  if (!reader.read(&picture) || picture.isNull()) {
+    result.status = LoadStatus::Damaged;
+    return result;
+  }
+  if (picture.size() != target) {
+    // Qt averages only 32-bit pictures; a 1-bit, indexed or gray one would be sampled.
+    picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  surface.assign(onWhite(picture));
+  result.drawnSize = target;
+  return result;
+}
+
+QString loadMessage(const LoadResult& result) {
+  switch (result.status) {
+    case LoadStatus::Loaded:
+      return {};
+    case LoadStatus::Missing:
+      return QStringLiteral("图片文件不存在");
+    case LoadStatus::NotPicture:
+      return QStringLiteral("不能读取这个文件：文件是空的，或不是BMP、GIF、JPEG、ICO、PNG图片");
+    case LoadStatus::Truncated:
+      return QStringLiteral("图片文件不完整，图片数据缺失，不能读取");
+    case LoadStatus::TooLarge:
+      if (!result.fileSize.isValid()) return QStringLiteral("图片文件太大，不能读取");
+      return QStringLiteral("图片文件的尺寸太大（%1×%2像素），不能读取，最大为8192×8192像素")
+          .arg(result.fileSize.width())
+          .arg(result.fileSize.height());
+    case LoadStatus::Damaged:
+      return QStringLiteral("图片文件已损坏，不能读取");
+  }
+  return {};
+}
+
+}  // namespace caption

@@ -1,0 +1,26 @@
+#pragma once
+// Moving and restyling a picture the devices already hold, without its bitmap: "修改参数"
+// (`Command14`, static picture panel) and "单独修改以上参数" (`Command2(0)`, QR code and logo
+// panel). One `PictureParamFrame` (0x8B); no reply and no delivery check follow.
+
+#include "protocol/frames.h"
+#include "station/context.h"
+
+namespace caption {
+
+// The store a parameter change addresses in the current send mode: 4 the temporary picture,
+// 5 the power-on picture, any other mode the logo or QR code.
+StoreKind storeOfSendMode(int sendMode);
+
+// Resolves the target (an empty queue: its message, Stopped), opens the link (failure:
+// LinkFailed), writes the `PictureParamFrame` with the offsets (0..860, 0..620) and `style`,
+// waits until it is sent, writes the queued addresses as a second write and waits again, closes
+// the link and shows "操作完成" for 1000 ms. A port that broke is reported (LinkFailed, no notice).
+Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style);
+
+// "修改参数": `Text22`, `Text9`, `Combo27` and `Combo13` of the static picture panel.
+Outcome ChangeStaticPictureParams(Context& ctx);
+// "单独修改以上参数": `Text14(0)`, `Text14(1)`, `Combo10` and `Combo11` of the QR code and logo panel.
+Outcome ChangeQrPictureParams(Context& ctx);
+
+}  // namespace caption

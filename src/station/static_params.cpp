@@ -1,0 +1,62 @@
+#include "station/static_params.h"
+
+#include "station/picture_panel.h"
+#include "station/validation.h"
+
+namespace caption {
+
+namespace {
+
+// At most this many lines of a layout file are looked at.
+constexpr int kMaxLayoutLines = 11;
+
+// The index on `line` when it is a whole number 0..count-1.
+std::optional<int> indexOn(const QString& line, int count) {
+  bool ok = false;
+  const int value = line.trimmed().toInt(&ok);
+  if (!ok || value < 0 || value >= count) return std::nullopt;
+  return value;
+}
+
+// The text on `line` when `box` would accept it and it is not empty.
+std::optional<QString> boxTextOn(const QString& line, Box box) {
+  const QString text = line.trimmed();
+  if (text.isEmpty() || !checkBox(box, text).ok) return std::nullopt;
+  return text;
+}
+
+}  // namespace
+
+QString staticParamsFileName(int mode) {
+  if (mode == 2) return QStringLiteral("jz_zkda_cs.txt");
+  if (mode == 3) return QStringLiteral("jz_zkxia_cs.txt");
+  return {};
+}
+
+QString staticParamsText(const Station& st) {
+  const QString crlf = QStringLiteral("\r\n");
+  return QString::number(st.Combo5) + crlf + st.Text4 + crlf + st.Text21 + crlf + QString::number(st.Combo26) +
+         crlf + QString::number(st.Combo21) + crlf;
+}
+
+void SaveStaticParams(Context& ctx, int mode) {
+  const QString name = staticParamsFileName(mode);
+  if (name.isEmpty()) return;
+  ctx.files.writeText(name, staticParamsText(ctx.station));
+}
+
+void LoadStaticParams(Context& ctx, int mode) {
+  const QString name = staticParamsFileName(mode);
+  if (name.isEmpty()) return;
+  const auto text = ctx.files.readText(name);
+  if (!text) return;
+  const QStringList lines = splitLines(*text).mid(0, kMaxLayoutLines);
+  Station& st = ctx.station;
+  if (const auto v = indexOn(lines.value(0), static_cast<int>(lineSpacingEntries().size()))) st.Combo5 = *v;
+  if (const auto v = boxTextOn(lines.value(1), Box::Text4)) st.Text4 = *v;
+  if (const auto v = boxTextOn(lines.value(2), Box::Text21)) st.Text21 = *v;
+  if (const auto v = indexOn(lines.value(3), static_cast<int>(brightnessEntries().size()))) st.Combo26 = *v;
+  if (const auto v = indexOn(lines.value(4), static_cast<int>(backgroundEntries().size()))) st.Combo21 = *v;
+}
+
+}  // namespace caption

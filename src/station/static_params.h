@@ -1,0 +1,32 @@
+#pragma once
+// The static-text layout row `Frame7` (line spacing, horizontal offset, vertical position,
+// brightness, background) and its two layout files, one per static send mode.
+
+#include <QStringList>
+
+#include "station/context.h"
+
+namespace caption {
+
+// The row's selectors list `lineSpacingEntries()` (`Combo5`), `brightnessEntries()`
+// (`Combo26`) and `backgroundEntries()` (`Combo21`) of station/picture_panel.h.
+
+// The layout file of send mode 2 ("jz_zkda_cs.txt") or 3 ("jz_zkxia_cs.txt"); empty for
+// other modes.
+QString staticParamsFileName(int mode);
+
+// The text of a layout file: `Combo5`, `Text4`, `Text21`, `Combo26`, `Combo21` as they are
+// now, one a line, each line ended by CR LF.
+QString staticParamsText(const Station& station);
+
+// `SaveStaticParams`: writes the layout file of mode 2 or 3 from the row, replacing it.
+// Nothing for other modes; a file that cannot be written keeps its old content.
+void SaveStaticParams(Context& ctx, int mode);
+
+// `LoadStaticParams`: fills the row from the layout file of mode 2 or 3. Nothing for other
+// modes or without the file. A line that is missing, is not a whole number, or is out of its
+// range (an index outside its list, an offset the box's check refuses) leaves that control as
+// it was; nothing is shown to the operator.
+void LoadStaticParams(Context& ctx, int mode);
+
+}  // namespace caption

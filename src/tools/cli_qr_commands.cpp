@@ -1,0 +1,168 @@
+// captionctl commands of the QR code and logo store (send mode 6) and the picture parameter
+// change of any picture store.
+#include <QFileInfo>
+
+#include "picture/picture_params_send.h"
+#include "picture/qr_logo_send.h"
+#include "picture/text_render.h"
+#include "station/numbers.h"
+#include "tools/cli_commands.h"
+
+namespace caption {
+
+namespace {
+
+QString opt(const char* name) { return QString::fromLatin1(name); }
+
+QString onlyArgument(const QCommandLineParser& p, const char* command, const char* what) {
+  const QStringList args = p.positionalArguments();
+  if (args.size() != 1)
+    throw UsageError{QStringLiteral("%1 takes exactly one %2 argument").arg(QLatin1String(command), QLatin1String(what))};
+  return args[0];
+}
+
+double grayOption(const QCommandLineParser& p) {
+  if (!p.isSet(opt("gray"))) return 650;
+  const auto value = parseNumber(p.value(opt("gray")));
+  if (!value || *value < -650 || *value > 650)
+    throw UsageError{QStringLiteral("--gray takes a number from -650 to 650, not \"%1\"").arg(p.value(opt("gray")))};
+  return *value;
+}
+
+void offsetOptions(QCommandLineParser& p, const char* x, const char* y) {
+  p.addOption({opt("x"), QStringLiteral("Horizontal offset 0..860 (\"水平偏移\"). Default %1.").arg(QLatin1String(x)), QStringLiteral("N")});
+  p.addOption({opt("y"), QStringLiteral("Vertical offset 0..620. Default %1.").arg(QLatin1String(y)), QStringLiteral("N")});
+}
+
+void styleOptions(QCommandLineParser& p, const char* brightness, const char* background) {
+  p.addOption({opt("brightness"), QStringLiteral("Brightness index 0..4 (\"⒈字符最亮\" .. \"⒌黑色字符\"). Default %1.").arg(QLatin1String(brightness)), QStringLiteral("I")});
+  p.addOption({opt("background"), QStringLiteral("Background index 0..7 (\"⒈灰透明背景A\" .. \"⒏背景白色\"). Default %1.").arg(QLatin1String(background)), QStringLiteral("I")});
+}
+
+// The options both sends of the store share: picture, place and timing.
+void storeOptions(QCommandLineParser& p) {
+  p.addOption({opt("height"), QStringLiteral("Requested picture height 1..310 (\"图片高度\"). Default 96."), QStringLiteral("H")});
+  p.addOption({opt("gray"), QStringLiteral("Gray setting -650..650 (\"灰度阀值\"): higher makes more pixels ink. Default 650."), QStringLiteral("G")});
+  offsetOptions(p, "720", "470");
+  p.addOption({opt("interval"), QStringLiteral("Show the QR code every N seconds, 0..65535 (\"隔\"). Default 0."), QStringLiteral("N")});
+  p.addOption({opt("show"), QStringLiteral("For M seconds each time, 0..65535 (\"秒显示\" .. \"秒二维码\"). Default 20."), QStringLiteral("M")});
+  p.addOption({opt("time"), QStringLiteral("Display time in seconds 0..60000 (\"显示时间\"). Default 0."), QStringLiteral("SECONDS")});
+}
+
+void applyStoreOptions(Station& st, const QCommandLineParser& p) {
+  st.Combo8 = 6;
+  QrPanel& q = st.Frame8;
+  q.Text24[0] = QString::number(intOption(p, opt("height"), 1, 310, 96));
+  q.Text24[1] = QString::number(grayOption(p));
+  q.Text24[2] = QString::number(intOption(p, opt("interval"), 0, 65535, 0));
+  q.Text24[3] = QString::number(intOption(p, opt("show"), 0, 65535, 20));
+  q.Text14[0] = QString::number(intOption(p, opt("x"), 0, 860, 720));
+  q.Text14[1] = QString::number(intOption(p, opt("y"), 0, 620, 470));
+  st.Text15 = QString::number(intOption(p, opt("time"), 0, 60000, 0));
+}
+
+// ---- qr ----
+
+void qrOptions(QCommandLineParser& p) {
+  p.addOption({opt("caption"), QStringLiteral("Caption above the symbol (\"二维码图片上方添加的文字\"); a line feed breaks the line; "
+                                              "empty for none. Default \"扫描服务指南\"."), QStringLiteral("TEXT")});
+  p.addOption({opt("caption-font"), QStringLiteral("Caption font family, one of the installed fonts. Default: the first of the font list."), QStringLiteral("FAMILY")});
+  p.addOption({opt("caption-size"), QStringLiteral("Caption size in pixels 1..650 (\"文字大小\"). Default 16."), QStringLiteral("S")});
+  storeOptions(p);
+  p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text or web address the QR code holds (its UTF-8 bytes)."));
+}
+
+int runQr(CliSession& s, const QCommandLineParser& p) {
+  Station& st = s.station;
+  QrPanel& q = st.Frame8;
+  q.Text27 = onlyArgument(p, "qr", "TEXT");
+  applyStoreOptions(st, p);
+  if (p.isSet(opt("caption"))) {
+    QString caption = p.value(opt("caption"));
+    caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    caption.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    q.Text26 = caption;
+  }
+  q.Text7 = QString::number(intOption(p, opt("caption-size"), 1, 650, 16));
+  q.Combo12List = installedFontList();
+  q.Combo12 = q.Combo12List.isEmpty() ? -1 : 0;
+  if (p.isSet(opt("caption-font"))) {
+    const QString family = p.value(opt("caption-font"));
+    const auto found = std::find_if(q.Combo12List.begin(), q.Combo12List.end(),
+                                    [&](const QString& f) { return f.compare(family, Qt::CaseInsensitive) == 0; });
+    if (found == q.Combo12List.end()) throw UsageError{QStringLiteral("--caption-font: no installed font family \"%1\"").arg(family)};
+    q.Combo12 = static_cast<int>(found - q.Combo12List.begin());
+  }
+  WorkSurface surface;
+  PictureContext pctx{s.ctx, surface, {}, {}, QFont()};
+  return exitStatus(QrCodeDownload(pctx));
+}
+
+// ---- logo ----
+
+void logoOptions(QCommandLineParser& p) {
+  storeOptions(p);
+  styleOptions(p, "4", "7");
+  p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A BMP, GIF, JPEG, ICO or PNG picture."));
+}
+
+int runLogo(CliSession& s, const QCommandLineParser& p) {
+  const QString file = QFileInfo(onlyArgument(p, "logo", "FILE")).absoluteFilePath();
+  Station& st = s.station;
+  applyStoreOptions(st, p);
+  st.Frame8.Combo10 = intOption(p, opt("brightness"), 0, 4, 4);
+  st.Frame8.Combo11 = intOption(p, opt("background"), 0, 7, 7);
+  WorkSurface surface;
+  PictureContext pctx{s.ctx, surface, [&](const QString&, const QString&) { return file; }, {}, QFont()};
+  return exitStatus(LogoDownload(pctx));
+}
+
+// ---- picture-params ----
+
+void pictureParamsOptions(QCommandLineParser& p) {
+  p.addOption({opt("store"), QStringLiteral("The picture: 0 the logo or QR code (default), 1 the temporary picture, 2 the power-on picture."), QStringLiteral("K")});
+  offsetOptions(p, "720 for store 0, else 1", "470");
+  styleOptions(p, "4 for store 0, else 1", "7 for store 0, else 6");
+}
+
+int runPictureParams(CliSession& s, const QCommandLineParser& p) {
+  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("picture-params takes no argument")};
+  Station& st = s.station;
+  const int store = intOption(p, opt("store"), 0, 2, 0);
+  st.Combo8 = store == 1 ? 4 : store == 2 ? 5 : 6;
+  if (store == 0) {
+    QrPanel& q = st.Frame8;
+    q.Text14[0] = QString::number(intOption(p, opt("x"), 0, 860, 720));
+    q.Text14[1] = QString::number(intOption(p, opt("y"), 0, 620, 470));
+    q.Combo10 = intOption(p, opt("brightness"), 0, 4, 4);
+    q.Combo11 = intOption(p, opt("background"), 0, 7, 7);
+    return exitStatus(ChangeQrPictureParams(s.ctx));
+  }
+  PicturePanel& panel = st.Frame12;
+  panel.Text22 = QString::number(intOption(p, opt("x"), 0, 860, 1));
+  panel.Text9 = QString::number(intOption(p, opt("y"), 0, 620, 470));
+  panel.Combo27 = intOption(p, opt("brightness"), 0, 4, 1);
+  panel.Combo13 = intOption(p, opt("background"), 0, 7, 6);
+  return exitStatus(ChangeStaticPictureParams(s.ctx));
+}
+
+}  // namespace
+
+QList<CliCommand> qrCommands() {
+  return {
+      CliCommand{QStringLiteral("qr"),
+                 QStringLiteral("[--caption TEXT] [--caption-font FAMILY] [--caption-size S] [--height H] [--gray G] [--x N] [--y N] "
+                                "[--interval N] [--show M] [--time SECONDS] TEXT"),
+                 QStringLiteral("Make a QR code of TEXT with a caption and send it to the logo store (\"生成二维码并下载\"); the devices restart."),
+                 true, qrOptions, runQr},
+      CliCommand{QStringLiteral("logo"),
+                 QStringLiteral("[--height H] [--gray G] [--x N] [--y N] [--brightness I] [--background I] [--interval N] [--show M] "
+                                "[--time SECONDS] FILE"),
+                 QStringLiteral("Send a picture file as the station logo (\"台标图片下载\"); the devices restart."), true, logoOptions, runLogo},
+      CliCommand{QStringLiteral("picture-params"), QStringLiteral("[--store K] [--x N] [--y N] [--brightness I] [--background I]"),
+                 QStringLiteral("Move and restyle a stored picture without sending it again (\"修改参数\", \"单独修改以上参数\")."), true,
+                 pictureParamsOptions, runPictureParams},
+  };
+}
+
+}  // namespace caption

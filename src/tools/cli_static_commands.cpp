@@ -1,0 +1,160 @@
+// captionctl commands for static texts in the devices' built-in fonts and for the scroll
+// parameters. Each reads the savefiles of the program directory as the window would (the
+// layout file of the static mode, GDCS.txt), so an option that is not given keeps the saved
+// value, or the window's initial value when nothing is saved.
+#include "tools/cli_commands.h"
+
+#include "station/picture_panel.h"
+#include "station/static_params.h"
+#include "text/scroll_params.h"
+#include "text/scroll_send.h"
+
+namespace caption {
+
+namespace {
+
+const QString kLayoutDefault =
+    QStringLiteral("Default: the value saved in savefiles/jz_zkda_cs.txt (jz_zkxia_cs.txt with --small), else %1.");
+const QString kGdcsDefault = QStringLiteral("Default: the value saved in savefiles/GDCS.txt, else %1.");
+
+// A line feed typed on the command line stands for the editor's CR LF.
+QString editorLines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t;
+}
+
+// "0 ⒈字符最亮, 1 ⒉字符较亮, ...": a selector's entries with their indexes.
+QString indexed(const QStringList& entries) {
+  QStringList items;
+  for (qsizetype i = 0; i < entries.size(); ++i) items.append(QStringLiteral("%1 %2").arg(i).arg(entries[i]));
+  return items.join(QStringLiteral(", "));
+}
+
+// An index option's text: what it sets, its entries, and its default with the entry's text.
+QString indexHelp(const QString& what, const QStringList& entries, const QString& defaultText, int initial) {
+  return QStringLiteral("%1, an index of: %2. ").arg(what, indexed(entries)) +
+         defaultText.arg(QStringLiteral("%1 (%2)").arg(initial).arg(entries.value(initial)));
+}
+
+void staticOptions(QCommandLineParser& p) {
+  const Station initial;
+  p.addOption({QStringLiteral("small"), QStringLiteral("Small built-in font (send mode 3, 24 characters a line); "
+                                                       "the default is the big font (mode 2, 16 a line).")});
+  p.addOption({QStringLiteral("spacing"),
+               QStringLiteral("Line spacing in scan lines, 0..16. ") + kLayoutDefault.arg(initial.Combo5),
+               QStringLiteral("N")});
+  p.addOption({QStringLiteral("x"), QStringLiteral("Horizontal offset 0..860. ") + kLayoutDefault.arg(initial.Text4),
+               QStringLiteral("N")});
+  p.addOption({QStringLiteral("y"), QStringLiteral("Vertical position 0..620. ") + kLayoutDefault.arg(initial.Text21),
+               QStringLiteral("N")});
+  p.addOption({QStringLiteral("brightness"),
+               indexHelp(QStringLiteral("Brightness"), brightnessEntries(), kLayoutDefault, initial.Combo26),
+               QStringLiteral("I")});
+  p.addOption({QStringLiteral("background"),
+               indexHelp(QStringLiteral("Background"), backgroundEntries(), kLayoutDefault, initial.Combo21),
+               QStringLiteral("I")});
+  p.addOption({QStringLiteral("power-on"),
+               QStringLiteral("Also keep the text as the devices' power-on static text (\"保存为开机\").")});
+  p.addOption({QStringLiteral("close-after"),
+               QStringLiteral("Seconds 0..60000 after which the devices close the text. Default: 0, kept."),
+               QStringLiteral("SECONDS")});
+  p.addPositionalArgument(QStringLiteral("TEXT"),
+                          QStringLiteral("The text; a line feed stands for a line break. The layout row is saved "
+                                         "to the mode's layout file after the send."));
+}
+
+int runStatic(CliSession& s, const QCommandLineParser& p) {
+  const QStringList args = p.positionalArguments();
+  if (args.size() != 1) throw UsageError{QStringLiteral("static takes exactly one TEXT argument")};
+  Station& st = s.station;
+  st.Combo8 = p.isSet(QStringLiteral("small")) ? 3 : 2;
+  LoadStaticParams(s.ctx, st.Combo8);  // as the switch to the mode does
+  st.Combo5 = intOption(p, QStringLiteral("spacing"), 0, 16, st.Combo5);
+  if (p.isSet(QStringLiteral("x"))) st.Text4 = QString::number(intOption(p, QStringLiteral("x"), 0, 860, 0));
+  if (p.isSet(QStringLiteral("y"))) st.Text21 = QString::number(intOption(p, QStringLiteral("y"), 0, 620, 0));
+  st.Combo26 = intOption(p, QStringLiteral("brightness"), 0, 4, st.Combo26);
+  st.Combo21 = intOption(p, QStringLiteral("background"), 0, 7, st.Combo21);
+  st.Check5 = p.isSet(QStringLiteral("power-on"));
+  st.Text18 = QString::number(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
+  st.RichTextBox1 = editorLines(args[0]);
+  return exitStatus(SendTextMessage(s.ctx, 0));
+}
+
+// The option of selector `Combo7(i)`, and whether its help lists the entries.
+struct SelectorOption {
+  const char* name;
+  int selector;
+  const char* what;
+  bool listEntries;
+};
+const SelectorOption kSelectorOptions[] = {
+    {"count", 0, "Scroll count (\"滚动次数\")", true},
+    {"brightness", 1, "Character brightness (\"字符亮度\")", true},
+    {"background", 2, "Background bar effect (\"背景条效果\")", true},
+    {"bar-above", 3, "Background bar height above the text (\"背景条上部高度\")", false},
+    {"bar-below", 4, "Background bar height below the text (\"背景条下部高度\")", false},
+    {"speed", 5, "Scroll speed (\"滚动速度\")", true},
+    {"x", 6, "Horizontal offset (\"水平偏移\")", false},
+    {"video", 7, "Video source (\"视频选择\", not shown in the window)", true},
+    {"no-video", 8, "Without video input switch to (\"无视频输入自动切换为\", not shown in the window)", true},
+};
+
+void scrollParamsOptions(QCommandLineParser& p) {
+  const Station initial;
+  for (const SelectorOption& o : kSelectorOptions) {
+    const QStringList entries = scrollParamEntries(o.selector);
+    const int fallback = kScrollParamDefaults.at(static_cast<size_t>(o.selector));
+    const QString what = QString::fromUtf8(o.what);
+    const QString help = o.listEntries
+                             ? indexHelp(what, entries, kGdcsDefault, fallback)
+                             : QStringLiteral("%1, 0..%2. ").arg(what).arg(entries.size() - 1) + kGdcsDefault.arg(fallback);
+    p.addOption({QString::fromLatin1(o.name), help, QStringLiteral("I")});
+    if (o.selector == 0)  // the vertical position follows the count, as in the panel
+      p.addOption({QStringLiteral("y"),
+                   QStringLiteral("Vertical position (\"滚动垂直位置\"), 0..590. ") + kGdcsDefault.arg(initial.Text16),
+                   QStringLiteral("N")});
+  }
+  p.addOption({QStringLiteral("pause"),
+               QStringLiteral("Pause between scroll cycles (\"循环间歇时间(秒)\"), seconds 0..60000. Not saved. "
+                              "Default: %1.")
+                   .arg(initial.Text17),
+               QStringLiteral("SECONDS")});
+  p.addOption({QStringLiteral("no-save"),
+               QStringLiteral("Send without saving the values to savefiles/GDCS.txt (\"保存\" cleared).")});
+}
+
+int runScrollParams(CliSession& s, const QCommandLineParser& p) {
+  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("scroll-params takes no argument")};
+  Station& st = s.station;
+  OpenScrollParams(s.ctx);  // the panel as the window opens it: GDCS.txt, else the defaults
+  for (const SelectorOption& o : kSelectorOptions) {
+    int& index = st.Combo7[static_cast<size_t>(o.selector)];
+    index = intOption(p, QString::fromLatin1(o.name), 0, static_cast<int>(scrollParamEntries(o.selector).size()) - 1, index);
+  }
+  if (p.isSet(QStringLiteral("y"))) st.Text16 = QString::number(intOption(p, QStringLiteral("y"), 0, 590, 0));
+  if (p.isSet(QStringLiteral("pause")))
+    st.Text17 = QString::number(intOption(p, QStringLiteral("pause"), 0, 60000, 0));
+  st.Check6 = !p.isSet(QStringLiteral("no-save"));
+  return exitStatus(SendScrollParams(s.ctx));
+}
+
+}  // namespace
+
+QList<CliCommand> staticCommands() {
+  return {
+      CliCommand{QStringLiteral("static"),
+                 QStringLiteral("[--small] [--spacing N] [--x N] [--y N] [--brightness I] [--background I] "
+                                "[--power-on] [--close-after SECONDS] TEXT"),
+                 QStringLiteral("Send a static text in the devices' built-in font."), true, staticOptions, runStatic},
+      CliCommand{QStringLiteral("scroll-params"),
+                 QStringLiteral("[--count I] [--y N] [--brightness I] [--background I] [--bar-above N] "
+                                "[--bar-below N] [--speed I] [--x I] [--video I] [--no-video I] [--pause SECONDS] "
+                                "[--no-save]"),
+                 QStringLiteral("Set the devices' scroll parameters (\"设置\" of \"滚动参数设置\")."), true,
+                 scrollParamsOptions, runScrollParams},
+  };
+}
+
+}  // namespace caption

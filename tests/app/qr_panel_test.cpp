@@ -1,0 +1,138 @@
+// The QR code and logo panel in the station window (offscreen, virtual time): its controls and
+// defaults, a QR code and a logo reaching a virtual caption machine that then restarts, the
+// parameter changes of both panels, and a bad QR text that sends nothing.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/picture_panel.h"
+#include "app/qr_panel.h"
+#include "app/station_app.h"
+#include "sim/virtual_device.h"
+
+using namespace caption;
+using namespace caption::app;
+
+namespace {
+
+struct QrPanelTest : ::testing::Test {
+  QTemporaryDir dir;
+  VirtualClock clock;
+  std::unique_ptr<StationApp> app;
+  QList<Message> boxes;
+
+  void put(const QString& relativePath, const QByteArray& bytes) {
+    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
+    QFile f(QDir(dir.path()).filePath(relativePath));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  void start(const QByteArray& mode) {
+    put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:5\r\n");
+    put(QStringLiteral("savefiles/end_fs_mode.txt"), mode);
+    app = std::make_unique<StationApp>(dir.path(), clock);
+    app->op().answerer = [this](const Message& m) {
+      boxes.append(m);
+      return Answer::Ok;
+    };
+    app->qrPanel().pickFile = [](const QString&, const QString&) { return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp"); };
+    app->start();
+    boxes.clear();
+  }
+  QrPanelWidgets& panel() { return app->qrPanel(); }
+  const sim::DeviceState& device5() { return app->port().simulated()->line().device(5)->state(); }
+  void type(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClicks(box, text);
+  }
+};
+
+}  // namespace
+
+TEST_F(QrPanelTest, Mode6ShowsThePanelWithItsDefaults) {
+  start("6");
+  MainWindow& w = app->window();
+  EXPECT_TRUE(w.frame8()->isVisibleTo(&w));
+  EXPECT_EQ(panel().text26()->toPlainText(), QStringLiteral("扫描服务指南"));
+  EXPECT_EQ(panel().text7()->text(), QStringLiteral("16"));
+  EXPECT_FALSE(panel().text27()->toPlainText().isEmpty());
+  const char* texts[] = {"96", "650", "0", "20"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(panel().text24(i)->text(), QString::fromLatin1(texts[i])) << i;
+  EXPECT_EQ(panel().text14(0)->text(), QStringLiteral("720"));
+  EXPECT_EQ(panel().text14(1)->text(), QStringLiteral("470"));
+  EXPECT_EQ(panel().combo10()->currentText(), QStringLiteral("⒌黑色字符"));
+  EXPECT_EQ(panel().combo11()->currentText(), QStringLiteral("⒏背景白色"));
+  EXPECT_EQ(panel().command1(0)->text(), QStringLiteral("台标图片下载"));
+  EXPECT_EQ(panel().command1(1)->text(), QStringLiteral("生成二维码并下载"));
+  EXPECT_EQ(panel().command2()->text(), QStringLiteral("单独修改以上参数"));
+  EXPECT_GT(panel().combo12()->count(), 0);
+}
+
+TEST_F(QrPanelTest, AQrCodeAndALogoReachTheDeviceWhichRestartsAfterEach) {
+  start("6");
+  ASSERT_NE(app->port().simulated(), nullptr);
+  panel().text27()->setPlainText(QStringLiteral("https://www.example.net/"));
+  panel().text26()->setPlainText(QString());
+  QTest::mouseClick(panel().command1(1), Qt::LeftButton);
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(device5().logo.picture.style, 0x87);
+  EXPECT_EQ(device5().logo.picture.width, 96);
+  EXPECT_EQ(device5().logo.picture.height, 112);  // no caption: 8 rows above and below
+  EXPECT_EQ(device5().restarts, 1);
+  EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("EWM.bmp"))));
+
+  panel().combo10()->setCurrentIndex(1);
+  emit panel().combo10()->activated(1);
+  panel().combo11()->setCurrentIndex(6);
+  emit panel().combo11()->activated(6);
+  QTest::mouseClick(panel().command1(0), Qt::LeftButton);
+  EXPECT_EQ(device5().logo.picture.style, 0x26);
+  EXPECT_EQ(device5().logo.picture.width, 32);
+  EXPECT_EQ(device5().restarts, 2);
+}
+
+TEST_F(QrPanelTest, AnEmptyQrTextIsRefusedAndNothingIsSent) {
+  start("6");
+  ASSERT_NE(app->port().simulated(), nullptr);
+  panel().text27()->setPlainText(QString());
+  QTest::mouseClick(panel().command1(1), Qt::LeftButton);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("二维码的文字信息或链接网址是空的，请输入要生成二维码的文字"));
+  EXPECT_EQ(device5().contentCount, 0);
+  EXPECT_EQ(device5().restarts, 0);
+}
+
+TEST_F(QrPanelTest, BothParameterButtonsSendTheirPanelsValues) {
+  start("6");
+  ASSERT_NE(app->port().simulated(), nullptr);
+  type(panel().text14(0), QStringLiteral("30"));
+  QTest::mouseClick(panel().command2(), Qt::LeftButton);
+  EXPECT_EQ(device5().pictureParams.count, 1);
+  EXPECT_EQ(device5().pictureParams.x, 30);
+  EXPECT_EQ(device5().pictureParams.y, 470);
+  EXPECT_EQ(device5().pictureParams.style, 0x87);
+  EXPECT_EQ(device5().pictureParams.store, 0);
+
+  app->station().Combo8 = 4;
+  QTest::mouseClick(app->picturePanel().command14(), Qt::LeftButton);
+  EXPECT_EQ(device5().pictureParams.count, 2);
+  EXPECT_EQ(device5().pictureParams.x, 1);
+  EXPECT_EQ(device5().pictureParams.style, 0x26);
+  EXPECT_EQ(device5().pictureParams.store, 1);
+}
+
+TEST_F(QrPanelTest, AnOutOfRangeOffsetIsRefusedWithItsMessage) {
+  start("6");
+  type(panel().text14(1), QStringLiteral("621"));
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.back().text, QStringLiteral("超过极限值"));
+  EXPECT_EQ(panel().text14(1)->text(), QStringLiteral("500"));
+}
