@@ -53,10 +53,10 @@ void StationApp::start() {
   window_->setWindowTitle(st.windowTitle);
   render();
   window_->show();
+  form2_->hide();  // the splash goes as the main window shows, before the last mode's notice
+  st.Form2Visible = false;
   restoreAddressMode(ctx_);
   restoreSendMode(ctx_);
-  form2_->hide();
-  st.Form2Visible = false;
   st.StartupDone = true;
   render();
   ctx_.clock().processEvents();
