@@ -18,29 +18,6 @@
 
 namespace caption::app {
 
-namespace {
-
-QLabel* caption(QWidget* parent, int left, int top, int width, const QString& text, Qt::Alignment align = Qt::AlignRight) {
-  auto* label = placed<QLabel>(parent, "Caption", rectTw(left, top, width, 315), text);
-  label->setAlignment(align | Qt::AlignVCenter);
-  return label;
-}
-
-QLineEdit* numberBox(QWidget* parent, const char* name, int left, int top, int width, const QString& text) {
-  auto* box = placed<QLineEdit>(parent, name, rectTw(left, top, width, 315), text);
-  box->setAlignment(Qt::AlignCenter);
-  return box;
-}
-
-QComboBox* selector(QWidget* parent, const char* name, const QRect& place, const QStringList& entries, int index) {
-  auto* combo = placed<QComboBox>(parent, name, place);
-  combo->addItems(entries);
-  combo->setCurrentIndex(index);
-  return combo;
-}
-
-}  // namespace
-
 QrPanelWidgets::QrPanelWidgets(QGroupBox* frame8) {
   buildContent(frame8);
   buildTiming(frame8);

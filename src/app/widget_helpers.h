@@ -2,10 +2,16 @@
 // Creating a control at its place: the control's constructor arguments come first, the parent
 // last (as Qt's constructors take them); the object name is the control's name.
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRect>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <utility>
+
+#include "app/twips.h"
 
 namespace caption::app {
 
@@ -15,6 +21,30 @@ W* placed(QWidget* parent, const char* name, const QRect& geometry, Args&&... ar
   widget->setObjectName(QString::fromLatin1(name));
   widget->setGeometry(geometry);
   return widget;
+}
+
+// A caption before its control, one row (315 twips) high.
+inline QLabel* caption(QWidget* parent, int left, int top, int width, const QString& text,
+                       Qt::Alignment align = Qt::AlignRight) {
+  auto* label = placed<QLabel>(parent, "Caption", rectTw(left, top, width, 315), text);
+  label->setAlignment(align | Qt::AlignVCenter);
+  return label;
+}
+
+// A centred number box, one row high.
+inline QLineEdit* numberBox(QWidget* parent, const char* name, int left, int top, int width, const QString& text) {
+  auto* box = placed<QLineEdit>(parent, name, rectTw(left, top, width, 315), text);
+  box->setAlignment(Qt::AlignCenter);
+  return box;
+}
+
+// A selector with its entries and the one selected.
+inline QComboBox* selector(QWidget* parent, const char* name, const QRect& place, const QStringList& entries,
+                           int index) {
+  auto* combo = placed<QComboBox>(parent, name, place);
+  combo->addItems(entries);
+  combo->setCurrentIndex(index);
+  return combo;
 }
 
 }  // namespace caption::app
