@@ -1,74 +1,24 @@
 // captionctl end to end: the real program, the real port backend on a pseudo-terminal, and the
 // virtual caption machines of caption-sim on the far side.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QProcess>
 #include <QTemporaryDir>
+
+#include "e2e_support.h"
+
+using caption::testing::CtlResult;
+using SimulatorProcess = caption::testing::SimulatorProcess;
 
 namespace {
 
-struct CtlResult {
-  int exitCode = -1;
-  QStringList lines;  // standard output
-  QString err;
-};
-
-CtlResult runCtl(const QStringList& args) {
-  QProcess p;
-  p.setProgram(QStringLiteral(CAPTIONCTL_PATH));
-  p.setArguments(args);
-  p.setStandardInputFile(QProcess::nullDevice());
-  p.start();
-  EXPECT_TRUE(p.waitForFinished(30000));
-  CtlResult r;
-  r.exitCode = p.exitCode();
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  r.lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  r.err = QString::fromUtf8(p.readAllStandardError());
-  return r;
-}
-
-struct Simulator {
-  QProcess process;
-  QString path;
-  QStringList log;
-
-  explicit Simulator(const QString& devices) {
-    process.setProgram(QStringLiteral(CAPTION_SIM_PATH));
-    process.setArguments({QStringLiteral("--devices"), devices});
-    process.start();
-    EXPECT_TRUE(process.waitForStarted(5000));
-    while (path.isEmpty() && process.waitForReadyRead(5000))
-      if (process.canReadLine()) path = QString::fromUtf8(process.readLine()).trimmed();
-  }
-  ~Simulator() {
-    process.terminate();
-    process.waitForFinished(3000);
-  }
-  // The frames the devices have received so far, one decoded line each.
-  QStringList frames() {
-    process.waitForReadyRead(200);
-    while (process.canReadLine()) log.append(QString::fromUtf8(process.readLine()).trimmed());
-    return log;
-  }
-};
-
-int argc = 1;
-char name[] = "captionctl_e2e";
-char* argv[] = {name, nullptr};
+CtlResult runCtl(const QStringList& args) { return caption::testing::runCaptionctl(args); }
 
 struct CaptionctlE2E : ::testing::Test {
-  static void SetUpTestSuite() {
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-  }
   QTemporaryDir programDir;
 };
 
 }  // namespace
 
 TEST_F(CaptionctlE2E, AQueueSendIsVerifiedAndTheMissingDeviceListed) {
-  Simulator sim(QStringLiteral("1,2,3"));
+  SimulatorProcess sim(QStringLiteral("1,2,3"));
   ASSERT_TRUE(sim.path.startsWith(QStringLiteral("/dev/")));
   const CtlResult r = runCtl({QStringLiteral("--port"), sim.path, QStringLiteral("--program-dir"), programDir.path(),
                         QStringLiteral("--queue"), QStringLiteral("1,2,7"), QStringLiteral("scroll"),
@@ -84,7 +34,7 @@ TEST_F(CaptionctlE2E, AQueueSendIsVerifiedAndTheMissingDeviceListed) {
 }
 
 TEST_F(CaptionctlE2E, PowerOnAppendAndSmallFontReachTheDevices) {
-  Simulator sim(QStringLiteral("5"));
+  SimulatorProcess sim(QStringLiteral("5"));
   CtlResult r = runCtl({QStringLiteral("--port"), sim.path, QStringLiteral("--address"), QStringLiteral("5"),
                   QStringLiteral("scroll"), QStringLiteral("--power-on"), QStringLiteral("--small"), QStringLiteral("AB")});
   EXPECT_EQ(r.exitCode, 0);
