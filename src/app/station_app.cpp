@@ -39,7 +39,12 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
   bind();
 }
 
-StationApp::~StationApp() = default;
+StationApp::~StationApp() {
+  // The window's children still send events while it is destroyed; by then it is no longer a
+  // MainWindow, so the filter must not look at it.
+  tearingDown_ = true;
+  window_.reset();
+}
 
 void StationApp::start() {
   Station& st = station_;
@@ -83,6 +88,7 @@ void StationApp::tick() {
 }
 
 bool StationApp::eventFilter(QObject* watched, QEvent* event) {
+  if (tearingDown_) return false;
   if (watched == window_.get()) {
     if (event->type() == QEvent::Close) shutDown();
     if (event->type() == QEvent::WindowStateChange && station_.StartupDone &&

@@ -94,6 +94,7 @@ class StationApp : public QObject {
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;
   bool shutDown_ = false;
+  bool tearingDown_ = false;
   QList<DeviceRow> shownRows_;
   int shownSelection_ = -2;
 };
