@@ -11,6 +11,7 @@
 
 #include "app/picture_panel.h"
 #include "app/station_app.h"
+#include "app/widget_helpers.h"
 #include "picture/static_picture.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
@@ -20,24 +21,6 @@
 namespace caption::app {
 
 namespace {
-
-QString fromEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return t;
-}
-
-QString toEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return t;
-}
-
-void showText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
 
 void showIndex(QComboBox* combo, int index) {
   if (combo->currentIndex() != index) combo->setCurrentIndex(index);

@@ -10,6 +10,7 @@
 #include "app/picture_panel.h"
 #include "app/qr_panel.h"
 #include "app/station_app.h"
+#include "app/widget_helpers.h"
 #include "picture/picture_params_send.h"
 #include "picture/qr_logo_send.h"
 #include "picture/text_render.h"
@@ -18,24 +19,6 @@
 namespace caption::app {
 
 namespace {
-
-QString fromEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return t;
-}
-
-QString toEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return t;
-}
-
-void showText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
 
 void showEditor(QPlainTextEdit* box, const QString& text) {
   const QSignalBlocker block(box);

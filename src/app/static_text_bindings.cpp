@@ -8,16 +8,13 @@
 #include <QPushButton>
 
 #include "app/station_app.h"
+#include "app/widget_helpers.h"
 #include "station/validation.h"
 #include "text/scroll_params.h"
 
 namespace caption::app {
 
 namespace {
-
-void showText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
 
 void showIndex(QComboBox* combo, int index) {
   if (combo->currentIndex() != index) combo->setCurrentIndex(index);

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "app/station_app.h"
+#include "app/widget_helpers.h"
 #include "station/device_list.h"
 #include "station/port_selection.h"
 #include "station/send_mode.h"
@@ -18,18 +19,6 @@
 #include "text/scroll_send.h"
 
 namespace caption::app {
-
-namespace {
-
-// The editor shows LF line breaks; the model keeps the CR LF of the device texts.
-QString fromEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return t;
-}
-
-}  // namespace
 
 void StationApp::bind() {
   bindTopRow();

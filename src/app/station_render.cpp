@@ -11,22 +11,12 @@
 #include <QTreeWidget>
 
 #include "app/station_app.h"
+#include "app/widget_helpers.h"
 #include "app/twips.h"
 
 namespace caption::app {
 
 namespace {
-
-QString toEditor(const QString& text) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  return t;
-}
-
-void setText(QLineEdit* box, const QString& text) {
-  if (box->text() != text) box->setText(text);
-}
 
 // The light red of a running countdown, or the normal colour.
 void setCountdownColour(QLineEdit* box, bool running) {
@@ -43,9 +33,9 @@ void StationApp::render() {
     const QSignalBlocker block(w.richTextBox1());
     if (w.richTextBox1()->toPlainText() != toEditor(st.RichTextBox1)) w.richTextBox1()->setPlainText(toEditor(st.RichTextBox1));
   }
-  setText(w.text1(), st.Text1);
-  setText(w.text8(0), st.Text8_0);
-  setText(w.text8(1), st.Text8_1);
+  showText(w.text1(), st.Text1);
+  showText(w.text8(0), st.Text8_0);
+  showText(w.text8(1), st.Text8_1);
   w.option2(static_cast<int>(st.Option2))->setChecked(true);
   w.check1()->setChecked(st.Check1);
   w.check1()->setVisible(st.Check1Visible);
@@ -68,7 +58,7 @@ void StationApp::render() {
 
 void StationApp::renderCountdown() {
   MainWindow& w = *window_;
-  setText(w.text18(), station_.Text18);
+  showText(w.text18(), station_.Text18);
   setCountdownColour(w.text18(), station_.text18Highlighted());
 }
 

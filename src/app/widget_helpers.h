@@ -47,4 +47,23 @@ inline QComboBox* selector(QWidget* parent, const char* name, const QRect& place
   return combo;
 }
 
+// The editors show LF line breaks; the model keeps the CR LF of the device texts.
+inline QString fromEditor(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return t;
+}
+inline QString toEditor(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return t;
+}
+
+// Shows a model value in a box, leaving the box (and its cursor) alone when it already holds it.
+inline void showText(QLineEdit* box, const QString& text) {
+  if (box->text() != text) box->setText(text);
+}
+
 }  // namespace caption::app
