@@ -20,13 +20,14 @@ void SimulatedPort::close() {
 
 int SimulatedPort::write(const QByteArray& bytes) {
   if (!open_) return kWriteToClosedPort;
-  input_ += line_.receive(bytes);
+  input_ += line_.receive(bytes, baud_);  // devices at another rate do not hear it
   return kLinkOk;
 }
 
 QByteArray SimulatedPort::takeAll() {
   QByteArray out;
   out.swap(input_);
+  input_ = line_.takeHeld();  // the second part of a two-part reply follows the first
   return out;
 }
 

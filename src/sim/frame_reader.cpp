@@ -1,6 +1,7 @@
 #include "sim/frame_reader.h"
 
 #include "protocol/bytes.h"
+#include "sim/admin_frames.h"
 
 namespace caption::sim {
 
@@ -42,6 +43,7 @@ Layout layoutOf(const QByteArray& b) {
       return parts({18 + at(b, 13), qsizetype{at(b, 4)} * wordAt(b, 5) + 1});
     }
     case 0x89: {  // logo or QR code: frame 22 + queue, then the bitmap block
+      if (const auto service = serviceReadLayout(b)) return *service;  // or the 5-byte service read
       if (b.size() < 14) return needMore();
       return parts({22 + at(b, 13), qsizetype{at(b, 4)} * wordAt(b, 5) + 1});
     }
@@ -57,6 +59,8 @@ Layout layoutOf(const QByteArray& b) {
       return parts({6 + at(b, 5)});
     case 0xD2:
       return parts({4});
+    case 0x10: case 0x11: case 0x12: case 0x16: case 0x17: case 0x84: case 0x90: case 0x91:
+      return adminLayoutOf(b);  // read-backs and administration
     default:
       return Layout{true, false, {}};
   }
@@ -94,6 +98,10 @@ QList<Message> FrameReader::feed(const QByteArray& bytes) {
     }
     buffer_.remove(0, total);
     done.append(m);
+  }
+  if (isQuietServiceRead(buffer_)) {  // the station now waits for the answer
+    done.append(Message{at(buffer_, 2), at(buffer_, 3), buffer_, {}});
+    buffer_.clear();
   }
   if (buffer_.size() > kMaxPending) buffer_.clear();
   return done;

@@ -1,20 +1,84 @@
 #include "sim/sim_line.h"
 
+#include <algorithm>
+
+#include "protocol/bytes.h"
+#include "sim/admin_frames.h"
+
 namespace caption::sim {
 
-SimLine::SimLine(const QList<int>& addresses) {
-  for (int a : addresses)
-    if (a >= 0 && a <= 254) devices_.append(std::make_shared<VirtualDevice>(static_cast<quint8>(a)));
+SimLine::SimLine(const QList<int>& addresses, int channels, qint32 baud) {
+  const int perMachine = channels == 4 ? 4 : 1;
+  for (int v : addresses) {
+    const int first = v * perMachine;
+    if (v < 0 || first + perMachine - 1 > 254) continue;
+    for (int c = 0; c < perMachine; ++c)
+      devices_.append(std::make_shared<VirtualDevice>(static_cast<quint8>(first + c), static_cast<quint8>(c), baud));
+  }
 }
 
-QByteArray SimLine::receive(const QByteArray& bytes) {
+QList<Answer> SimLine::answer(const QByteArray& bytes, qint32 lineBaud) {
+  QByteArray heard = bytes;
+  if (cutAt_ >= 0) heard.truncate(std::max<qint64>(0, std::min<qint64>(heard.size(), cutAt_ - received_)));
+  received_ += heard.size();
+  // A partial message at the former rate cannot be finished at this one.
+  if (lineBaud != readerBaud_) reader_.reset();
+  readerBaud_ = lineBaud;
+  QList<Answer> answers;
+  for (const Message& m : reader_.feed(heard)) answers += deliver(m, lineBaud);
+  return answers;
+}
+
+QList<Answer> SimLine::deliver(const Message& m, qint32 lineBaud) {
+  QList<Answer> answers;
+  bool anyAtRate = false;
+  QByteArray joined;
+  for (const auto& d : devices_) {
+    if (d->baudRate() != lineBaud) continue;
+    anyAtRate = true;
+    if (!d->addressedBy(m)) continue;
+    Answer a = applyFault(d->fault(), d->handle(m), random_);
+    if (a.bytes.isEmpty()) continue;
+    joined += a.bytes;
+    const qsizetype first = firstPartSize(m.command);
+    if (first > 0 && a.bytes.size() > first) {
+      a.rest = a.bytes.mid(first);
+      a.bytes.truncate(first);
+    }
+    answers.append(a);
+  }
+  QString line = describe(m);
+  if (m.command == 0x91 && !joined.isEmpty()) line += QStringLiteral(" ack ") + HexReply(joined);
+  if (!anyAtRate) line += QStringLiteral(" [no device listens at %1 baud]").arg(lineBaud);
+  log_.append(line);
+  return answers;
+}
+
+QByteArray SimLine::receive(const QByteArray& bytes, qint32 lineBaud) {
+  held_.clear();
   QByteArray replies;
-  for (const Message& m : reader_.feed(bytes)) {
-    log_.append(describe(m));
-    for (const auto& d : devices_)
-      if (d->addressedBy(m)) replies += d->handle(m);
+  for (const Answer& a : answer(bytes, lineBaud)) {
+    replies += a.bytes;
+    held_ += a.rest;
   }
   return replies;
+}
+
+QByteArray SimLine::takeHeld() {
+  QByteArray out;
+  out.swap(held_);
+  return out;
+}
+
+bool SimLine::setFault(quint8 address, const Fault& fault) {
+  bool found = false;
+  for (const auto& d : devices_) {
+    if (d->address() != address) continue;
+    if (fault.kind != Fault::Kind::CutAfterBytes) d->setFault(fault);  // a cut is the line's
+    found = true;
+  }
+  if (found && fault.kind == Fault::Kind::CutAfterBytes) cutAt_ = cutAt_ < 0 ? fault.arg : std::min<qint64>(cutAt_, fault.arg);
+  return found;
 }
 
 const VirtualDevice* SimLine::device(quint8 address) const {

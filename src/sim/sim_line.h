@@ -1,8 +1,9 @@
 #pragma once
-// A line of virtual caption machines: every device hears every byte; the addressed ones act,
-// and a queried one answers.
+// A line of virtual caption machines: every device hears every byte sent at its own baud rate;
+// the addressed ones act, and a queried one answers.
 
 #include <QList>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <memory>
 
@@ -13,10 +14,32 @@ namespace caption::sim {
 
 class SimLine {
  public:
-  explicit SimLine(const QList<int>& addresses);
+  static constexpr qint32 kDefaultBaud = 115200;
 
-  // Takes bytes written by the station; returns the bytes the devices answer with.
-  QByteArray receive(const QByteArray& bytes);
+  // One machine per address value. `channels` 1: a machine at each address 0..254. `channels` 4:
+  // value v (0..62) is a four-channel machine answering at v × 4 + 0..3, each channel a device
+  // with its own state. Values out of range are left out. `baud`: every device's starting rate.
+  explicit SimLine(const QList<int>& addresses, int channels = 1, qint32 baud = kDefaultBaud);
+
+  // Takes bytes written by the station while the line ran at `lineBaud` bits/s; returns each
+  // device's answer with its delay (a slow device's fault), in order. Devices at another rate
+  // hear nothing. Bytes past a cut are dropped and nothing answers any more.
+  QList<Answer> answer(const QByteArray& bytes, qint32 lineBaud = kDefaultBaud);
+  // The same for an in-memory line: the answers' first parts joined, their delays ignored; the
+  // second parts (Answer::rest) are held until takeHeld(). Held bytes not taken before the next
+  // receive() are dropped.
+  QByteArray receive(const QByteArray& bytes, qint32 lineBaud = kDefaultBaud);
+  // The held second parts, once the station has read the first ones; empty when none.
+  QByteArray takeHeld();
+
+  // Gives the device(s) at `address` a fault (one answer fault per device, the last given wins;
+  // a cut is kept for the line besides it, the smallest count wins); false when no device is
+  // at that address.
+  bool setFault(quint8 address, const Fault& fault);
+  // True once a device's CutAfterBytes count of received bytes is reached.
+  bool isCut() const { return cutAt_ >= 0 && received_ >= cutAt_; }
+  // Bytes received so far (all rates).
+  qint64 received() const { return received_; }
 
   // The device at `address`, or nullptr.
   const VirtualDevice* device(quint8 address) const;
@@ -25,9 +48,16 @@ class SimLine {
   const QStringList& log() const { return log_; }
 
  private:
+  QList<Answer> deliver(const Message& m, qint32 lineBaud);
+
   FrameReader reader_;
+  qint32 readerBaud_ = kDefaultBaud;  // the rate of the bytes the reader holds
   QList<std::shared_ptr<VirtualDevice>> devices_;
   QStringList log_;
+  qint64 received_ = 0;
+  QByteArray held_;
+  qint64 cutAt_ = -1;  // -1: no cut
+  QRandomGenerator random_{0x5EED};
 };
 
 }  // namespace caption::sim

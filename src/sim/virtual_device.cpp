@@ -4,6 +4,7 @@
 
 #include "protocol/bytes.h"
 #include "protocol/gbk.h"
+#include "sim/admin_frames.h"
 #include "sim/text_content.h"
 
 namespace caption::sim {
@@ -78,14 +79,17 @@ QByteArray VirtualDevice::handle(const Message& m) {
       return {};
     case 0x23:
       takeStaticText(state_, m);
+      noteStoredStatic(m);
       return {};
     case 0x20:
       takeScrollParams(state_, m);
       return {};
     case 0x88:
       takePicture(m);
+      noteStoredStatic(m);
       return {};
     case 0x89:
+      if (isServiceRead(m)) return serviceRead(m);
       takeLogo(m);
       return {};
     case 0x8B:
@@ -105,11 +109,12 @@ QByteArray VirtualDevice::handle(const Message& m) {
       return {};
     case 0x15:
       if (at(m.frame, 4) == 0x05) ++state_.restarts;
+      if (at(m.frame, 4) == 0x06) clearPowerOn();
       return {};
     case 0xD2:
       return QByteArray(1, state_.lastContentOk ? '\x00' : '\x01');
     default:
-      return {};
+      return answerAdmin(m);
   }
 }
 
@@ -207,6 +212,7 @@ QString decodeDeviceText(const QByteArray& codes) {
 }
 
 QString describe(const Message& m) {
+  if (const QString admin = describeAdmin(m); !admin.isEmpty()) return admin;
   const QString head = QStringLiteral("0x%1").arg(m.command, 2, 16, QLatin1Char('0')).toUpper().replace(
       QStringLiteral("0X"), QStringLiteral("0x"));
   QStringList queue;

@@ -3,10 +3,12 @@
 // queries addressed to it.
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <optional>
 
 #include "protocol/frames.h"
+#include "sim/fault_mode.h"
 #include "sim/frame_reader.h"
 
 namespace caption::sim {
@@ -62,14 +64,26 @@ struct DeviceState {
   // Whether the last content arrived whole with correct check bytes (asked by 0xD2).
   bool lastContentOk = false;
   int contentCount = 0;  // contents received (correct or not)
+  // The stored static subtitle (0x90): 0 none, 1 the static text, 2 the power-on picture.
+  quint8 storedStaticKind = 0;
+  StoredPicture powerOnPicture;      // the last picture received for store 2
+  int powerOnClears = 0;             // 0x15 sub-code 06 received
+  QMap<int, QByteArray> fontBlocks;  // font library blocks (0x91) by block number, 4096 bytes each
 };
 
 class VirtualDevice {
  public:
-  explicit VirtualDevice(quint8 address) : address_(address) {}
+  // `channel` 0..3 of a four-channel machine (0 for a one-channel machine); `baud` in bits/s.
+  explicit VirtualDevice(quint8 address, quint8 channel = 0, qint32 baud = 115200)
+      : address_(address), channel_(channel), baud_(baud) {}
 
   quint8 address() const { return address_; }
+  quint8 channel() const { return channel_; }
+  // The rate the device listens and answers at; bytes at another rate are not heard.
+  qint32 baudRate() const { return baud_; }
   const DeviceState& state() const { return state_; }
+  const Fault& fault() const { return fault_; }
+  void setFault(const Fault& fault) { fault_ = fault; }
 
   // Whether a message with this address byte and queue reaches this device.
   bool addressedBy(const Message& m) const;
@@ -82,8 +96,16 @@ class VirtualDevice {
   void takeAutoClose(const Message& m);
   void takePicture(const Message& m);
   void takeLogo(const Message& m);
+  // Read-backs and administration (device_answers.cpp).
+  QByteArray answerAdmin(const Message& m);
+  QByteArray serviceRead(const Message& m) const;
+  void noteStoredStatic(const Message& m);
+  void clearPowerOn();
 
   quint8 address_;
+  quint8 channel_ = 0;
+  qint32 baud_ = 115200;
+  Fault fault_;
   DeviceState state_;
 };
 

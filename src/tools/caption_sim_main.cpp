@@ -1,22 +1,71 @@
 // caption-sim: a line of virtual caption machines on a pseudo-terminal. The first line printed
 // is the terminal's path, for the station's --port or port map; then one line per frame
-// received, decoded.
+// received, decoded. Each device listens at its own baud rate; the rate the station set on the
+// line is read from the terminal settings each time bytes arrive.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <csignal>
 #include <cstdio>
 
 #include "link/pseudo_terminal.h"
+#include "sim/admin_frames.h"
 #include "sim/sim_line.h"
 
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+constexpr unsigned long kRestGapMs = 50;  // between the two parts of a 0x84 or 0x90 answer
 void requestStop(int) { stopRequested = 1; }
 
 void printLine(const QString& text) {
   std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
   std::fflush(stdout);
+}
+
+// Writes all of `bytes`, waiting while the station's receive buffer is full (up to 2 s).
+void writeAll(caption::PseudoTerminal& pty, QByteArray bytes) {
+  QElapsedTimer since;
+  since.start();
+  while (!bytes.isEmpty() && since.elapsed() < 2000) {
+    const qint64 n = pty.write(bytes);
+    if (n < 0) return;
+    bytes.remove(0, n);
+    if (!bytes.isEmpty()) QThread::msleep(2);
+  }
+}
+
+bool isKnownRate(qint32 rate) {
+  for (int i = 0; i < 8; ++i)
+    if (caption::sim::baudOfIndex(i) == rate) return true;
+  return false;
+}
+
+// Answers the station until SIGINT or SIGTERM: each delivery is read with the rate the station
+// set on the line; a slow device's answer waits its delay; after a cut the master is closed.
+void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line) {
+  qsizetype logged = 0;
+  while (!stopRequested) {
+    if (line.isCut()) {  // the plug is pulled: wait for the end
+      QThread::msleep(20);
+      continue;
+    }
+    if (!pty.waitReadable(20)) continue;
+    const qint32 rate = pty.baudRate();
+    for (const caption::sim::Answer& a : line.answer(pty.readAvailable(), rate)) {
+      if (a.delayMs > 0) QThread::msleep(static_cast<unsigned long>(a.delayMs));
+      writeAll(pty, a.bytes);
+      if (a.rest.isEmpty()) continue;
+      QThread::msleep(kRestGapMs);  // the station takes the first counted part alone
+      writeAll(pty, a.rest);
+    }
+    for (; logged < line.log().size(); ++logged) printLine(line.log()[logged]);
+    if (line.isCut()) {
+      pty.close();
+      printLine(QStringLiteral("line cut after %1 bytes").arg(line.received()));
+    }
+  }
 }
 
 }  // namespace
@@ -30,7 +79,26 @@ int main(int argc, char* argv[]) {
   parser.addHelpOption();
   parser.addOption({QStringLiteral("devices"), QStringLiteral("Device addresses 0..254, comma separated."),
                     QStringLiteral("A,B,..."), QStringLiteral("1")});
+  parser.addOption({QStringLiteral("channels"),
+                    QStringLiteral("1, or 4: each address value v is a machine answering at v*4+0..3 (v 0..62)."),
+                    QStringLiteral("N"), QStringLiteral("1")});
+  parser.addOption({QStringLiteral("baud"), QStringLiteral("The devices' starting rate, 1200..115200."),
+                    QStringLiteral("RATE"), QStringLiteral("115200")});
+  parser.addOption({QStringLiteral("fault"),
+                    QStringLiteral("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|cut:N (repeatable)."),
+                    QStringLiteral("ADDRESS:MODE[:ARG]")});
   parser.process(app);
+
+  const int channels = parser.value(QStringLiteral("channels")).toInt();
+  const qint32 baud = parser.value(QStringLiteral("baud")).toInt();
+  if (channels != 1 && channels != 4) {
+    std::fprintf(stderr, "caption-sim: --channels takes 1 or 4\n");
+    return 2;
+  }
+  if (!isKnownRate(baud)) {
+    std::fprintf(stderr, "caption-sim: --baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n");
+    return 2;
+  }
 
   QList<int> addresses;
   for (const QString& item : parser.value(QStringLiteral("devices")).split(QLatin1Char(','))) {
@@ -43,6 +111,15 @@ int main(int argc, char* argv[]) {
     addresses.append(a);
   }
 
+  caption::sim::SimLine line(addresses, channels, baud);
+  for (const QString& option : parser.values(QStringLiteral("fault"))) {
+    const auto f = caption::sim::parseDeviceFault(option);
+    if (!f || !line.setFault(f->address, f->fault)) {
+      std::fprintf(stderr, "caption-sim: bad --fault %s\n", option.toLocal8Bit().constData());
+      return 2;
+    }
+  }
+
   caption::PseudoTerminal pty;
   if (!pty.open()) {
     std::fprintf(stderr, "caption-sim: %s\n", pty.errorString().toLocal8Bit().constData());
@@ -51,15 +128,7 @@ int main(int argc, char* argv[]) {
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
   printLine(pty.slavePath());
-
-  caption::sim::SimLine line(addresses);
-  qsizetype logged = 0;
-  while (!stopRequested) {
-    if (!pty.waitReadable(20)) continue;
-    const QByteArray replies = line.receive(pty.readAvailable());
-    if (!replies.isEmpty()) pty.write(replies);
-    for (; logged < line.log().size(); ++logged) printLine(line.log()[logged]);
-  }
+  serve(pty, line);
   pty.close();
   return 0;
 }
