@@ -97,6 +97,11 @@ class MainWindow : public QWidget {
   QGroupBox* frame9() const { return frame9_; }
   QLabel* label25() const { return label25_; }
   QPushButton* command28() const { return command28_; }
+  // The service controls beyond the right edge of the window, reached with the keyboard focus:
+  // `Command18` "下载字库", `Command16` and its kind list `Combo6` "0".."4".
+  QPushButton* command18() const { return command18_; }
+  QPushButton* command16() const { return command16_; }
+  QComboBox* combo6() const { return combo6_; }
 
   // ---- the other-functions panel Frame1 ----
   QFrame* frame1() const { return frame1_; }
@@ -196,6 +201,9 @@ class MainWindow : public QWidget {
   QGroupBox* frame9_ = nullptr;
   QLabel* label25_ = nullptr;
   QPushButton* command28_ = nullptr;
+  QPushButton* command18_ = nullptr;
+  QPushButton* command16_ = nullptr;
+  QComboBox* combo6_ = nullptr;
 
   QFrame* frame1_ = nullptr;
   std::array<QFrame*, 4> frame3_{};

@@ -45,6 +45,7 @@ void StationApp::otherFunctionClicked(int index) {
     default:  // the read-backs and the administration dialogs
       station_.Label19 = lastOperationLine(index);
       render();
+      deviceItemClicked(index);
       return;
   }
 }

@@ -6,11 +6,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyleFactory>
 #include <algorithm>
 
 #include "app/main_window.h"
+#include "app/twips.h"
+#include "app/widget_helpers.h"
 #include "station/station.h"
 
 namespace caption::app {
@@ -74,9 +77,17 @@ void MainWindow::buildSelectors() {
   combo1_ = hiddenSelector(this, "Combo1", portEntries(), dropDownStyle_);
   combo1_->setEnabled(false);  // enabled by the button that opens it
   combo2_ = hiddenSelector(this, "Combo2", baudEntries(), dropDownStyle_);
+  combo2_->setEnabled(false);  // enabled while a baud choice is pending
   combo8_ = hiddenSelector(this, "Combo8", sendModeNames(), dropDownStyle_);
   combo20_ = hiddenSelector(this, "Combo20", displayItemEntries(), dropDownStyle_);
   combo20_->setCurrentIndex(7);
+
+  // Service functions: placed past the window's right edge, so only the keyboard reaches them.
+  command18_ = placed<QPushButton>(this, "Command18", rectTw(12720, 600, 1200, 375), QStringLiteral("下载字库"));
+  command16_ = placed<QPushButton>(this, "Command16", rectTw(12840, 1200, 1200, 375), QStringLiteral("Command16"));
+  combo6_ = placed<QComboBox>(this, "Combo6", rectTw(12840, 1700, 900, 315));
+  combo6_->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+  combo6_->setCurrentIndex(0);
 }
 
 void MainWindow::popUp(QComboBox* combo, QWidget* anchor) {

@@ -111,7 +111,8 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == form2_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide) &&
       station_.StartupDone) {
-    station_.Form2Visible = false;  // the viewer closed
+    station_.Form2Visible = false;  // the viewer or dialog closed
+    window_->setEnabled(true);      // a scan report disabled the main window while it showed
     return false;
   }
   if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {

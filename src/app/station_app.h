@@ -42,6 +42,9 @@ class StationApp : public QObject {
   PicturePanelWidgets& picturePanel();
   // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
   QrPanelWidgets& qrPanel();
+  // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
+  std::function<QString()> chooseFontFile;
+
   // The number `HoverIndex` of the other-functions highlight.
   int hoverIndex() const { return hoverIndex_; }
   bool otherFunctionsOpen() const { return otherFunctionsOpen_; }
@@ -65,6 +68,10 @@ class StationApp : public QObject {
   void bindPicturePanel();  // the panel Frame12 (picture_bindings.cpp)
   void bindQrPanel();       // the panel Frame8 and Command14 (qr_bindings.cpp)
   void otherFunctionClicked(int index);
+  void bindDeviceAdmin();  // read-backs, address and factory dialogs, baud list, font library
+  // The read-back and administration items of the other-functions panel.
+  void deviceItemClicked(int index);
+  void showScanReport(const QString& text);  // `ShowReportDialog`
   // Runs an operation from a handler, then shows the model and keeps the countdown timer going.
   void act(const std::function<void()>& operation);
   void renderPanels();

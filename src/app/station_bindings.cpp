@@ -30,6 +30,7 @@ void StationApp::bind() {
   bindScrollParams();
   bindPicturePanel();
   bindQrPanel();
+  bindDeviceAdmin();
   window_->label8()->installEventFilter(this);
   window_->frame1()->installEventFilter(this);
   window_->frame1()->setMouseTracking(true);

@@ -9,6 +9,8 @@ QList<CliCommand> allCommands() {
   all += pictureCommands();
   all += qrCommands();
   all += deviceCommands();
+  all += readbackCommands();
+  all += adminCommands();
   return all;
 }
 

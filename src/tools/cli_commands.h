@@ -23,6 +23,8 @@ QList<CliCommand> deviceCommands();
 QList<CliCommand> staticCommands();  // static, scroll-params
 QList<CliCommand> pictureCommands();  // picture, text-picture, convert
 QList<CliCommand> qrCommands();       // qr, logo, picture-params
+QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitle
+QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();

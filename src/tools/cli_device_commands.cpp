@@ -7,12 +7,6 @@ namespace caption {
 
 namespace {
 
-QString onlyArgument(const QCommandLineParser& p, const QString& command) {
-  const QStringList args = p.positionalArguments();
-  if (args.size() != 1) throw UsageError{command + QStringLiteral(" takes exactly one argument")};
-  return args[0];
-}
-
 int finish(CliSession& s, bool written) {
   if (!written) return 1;
   ShowNotice(s.ctx, QStringLiteral("操作完成"), 1000);

@@ -6,7 +6,13 @@ CliSession::CliSession(const QString& programDir, const CliStreams& streams, boo
     : op(streams.out, streams.in, assumeYes, streams.interactive),
       link(port, clock, op),
       files(programDir),
-      ctx{station, link, op, files, {}} {}
+      ctx{station, link, op, files, {}},
+      out(streams.out) {}
+
+void CliSession::print(const QString& text) {
+  std::fputs((terminalText(text) + QLatin1Char('\n')).toUtf8().constData(), out);
+  std::fflush(out);
+}
 
 int intOption(const QCommandLineParser& parser, const QString& name, int min, int max, int fallback) {
   if (!parser.isSet(name)) return fallback;
@@ -19,6 +25,14 @@ int intOption(const QCommandLineParser& parser, const QString& name, int min, in
                          .arg(max)
                          .arg(parser.value(name))};
   return value;
+}
+
+QString onlyArgument(const QCommandLineParser& parser, const QString& command, const QString& what) {
+  const QStringList args = parser.positionalArguments();
+  if (args.size() != 1)
+    throw UsageError{command + QStringLiteral(" takes exactly one argument") +
+                     (what.isEmpty() ? QString() : QStringLiteral(", ") + what)};
+  return args[0].trimmed();
 }
 
 int exitStatus(Outcome outcome) { return outcome == Outcome::Done ? 0 : 1; }

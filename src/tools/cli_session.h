@@ -23,6 +23,10 @@ struct CliSession {
   SaveFiles files;
   Station station;
   Context ctx;
+  FILE* out;  // where a command prints a report
+
+  // Prints `text` as a terminal shows it (CR LF as LF) with a line end after it.
+  void print(const QString& text);
 };
 
 // A usage error: the message for standard error; the command exits with 2.
@@ -33,6 +37,10 @@ struct UsageError {
 // The whole number of option `name` in min..max, or `fallback` when the option is absent.
 // Throws UsageError for anything else.
 int intOption(const QCommandLineParser& parser, const QString& name, int min, int max, int fallback);
+
+// The one positional argument of `command`; throws UsageError naming `what` it should be
+// otherwise. Trimmed.
+QString onlyArgument(const QCommandLineParser& parser, const QString& command, const QString& what = {});
 
 // Exit status of an operation's outcome.
 int exitStatus(Outcome outcome);

@@ -264,6 +264,8 @@ TEST(MainWindow, VisibleControlsDoNotOverlap) {
   std::vector<Box> boxes;
   for (QWidget* w : window.findChildren<QWidget*>()) {
     if (!ours.match(w->objectName()).hasMatch() || !w->isVisible()) continue;
+    if (w == window.command18() || w == window.command16() || w == window.combo6())
+      continue;  // the service controls lie beyond the right edge on purpose
     if (qobject_cast<QGroupBox*>(w) || qobject_cast<RoundedShape*>(w) ||
         qobject_cast<LineShape*>(w) || w->metaObject() == &QFrame::staticMetaObject)
       continue;  // containers and decorations hold or underlie controls

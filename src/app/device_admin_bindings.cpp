@@ -1,0 +1,129 @@
+// The read-back and administration items of the other-functions panel, the scan button, the
+// baud list `Combo2`, the address and factory-reset roles of `Form2`, and the service buttons.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/station_app.h"
+#include "device/admin.h"
+#include "device/control.h"
+#include "device/font_download.h"
+#include "device/readback.h"
+#include "station/validation.h"
+
+namespace caption::app {
+
+void StationApp::bindDeviceAdmin() {
+  MainWindow& w = *window_;
+  connect(w.command28(), &QPushButton::clicked, this, [this] {
+    std::optional<QString> report;
+    act([&] { report = ScanDevices(ctx_); });
+    if (report) showScanReport(*report);
+  });
+  connect(w.combo2(), &QComboBox::activated, this, [this](int index) {
+    act([&] { ChangeDeviceBaud(ctx_, index); });
+    window_->combo2()->hide();
+    window_->combo2()->setEnabled(false);
+  });
+
+  // The address dialog: the box's input check when it is left, the write on "写入地址".
+  connect(form2_->text1(), &QLineEdit::editingFinished, this, [this] {
+    QString text = form2_->text1()->text();
+    validateBox(op_, Box::Form2Text1, text);
+    if (text != form2_->text1()->text()) form2_->text1()->setText(text);
+  });
+  connect(form2_->command1(), &QPushButton::clicked, this, [this] {
+    QString text = form2_->text1()->text();
+    if (!validateBox(op_, Box::Form2Text1, text)) {
+      form2_->text1()->setText(text);
+      return;
+    }
+    act([&] { WriteDeviceAddress(ctx_, text); });
+    form2_->close();
+  });
+
+  // The factory-reset dialog.
+  connect(form2_->check1(1), &QCheckBox::toggled, form2_->combo1(), &QComboBox::setEnabled);
+  connect(form2_->combo1(), &QComboBox::activated, this,
+          [this](int index) { form2_->label5()->setText(factoryBaudLabel(index)); });
+  connect(form2_->command2(0), &QPushButton::clicked, form2_, &QWidget::close);
+  connect(form2_->command2(1), &QPushButton::clicked, this, [this] {
+    FactoryOptions options;
+    options.clearPowerOn = form2_->check1(0)->isChecked();
+    options.changeBaud = form2_->check1(1)->isChecked();
+    options.baudIndex = form2_->combo1()->currentIndex();
+    FactoryResult result = FactoryResult::Declined;
+    act([&] { result = ApplyFactoryOptions(ctx_, options); });
+    if (result == FactoryResult::Applied || result == FactoryResult::LinkFailed) form2_->close();
+  });
+
+  // The service functions beyond the visible area.
+  if (!chooseFontFile)
+    chooseFontFile = [this] {
+      return QFileDialog::getOpenFileName(window_.get(), QString(), files_.programDir(),
+                                          QStringLiteral("All files (*.bin)"));
+    };
+  connect(w.command18(), &QPushButton::clicked, this, [this] {
+    const QString path = chooseFontFile();
+    if (path.isEmpty()) return;
+    act([&] { DownloadFontLibrary(ctx_, path); });
+  });
+  connect(w.command16(), &QPushButton::clicked, this,
+          [this] { act([&] { ServiceReadBack(ctx_, window_->combo6()->currentIndex()); }); });
+}
+
+void StationApp::deviceItemClicked(int index) {
+  switch (otherFunctionItem(index).action) {
+    case ItemAction::DeviceStatus: {
+      std::optional<QString> report;
+      act([&] { report = ReadDeviceStatus(ctx_); });
+      if (report) {
+        station_.Form2Visible = true;
+        form2_->showReport(QStringLiteral("字幕信息"), *report, QSize(8300, 8600));
+      } else {
+        form2_->hide();  // a failed read leaves no report window behind
+      }
+      return;
+    }
+    case ItemAction::StoredSubtitle: {
+      std::optional<QString> text;
+      act([&] { text = ReadStoredSubtitle(ctx_); });
+      if (text) {
+        station_.Form2Visible = true;
+        form2_->showReport(QStringLiteral("获得指定地址的静止字幕信息"), *text, QSize(5600, 3600));
+      }
+      return;
+    }
+    case ItemAction::ChannelIdentity:
+      act([&] { ReadAllChannels(ctx_); });
+      return;
+    case ItemAction::ChangeBaud: {
+      if (!ConfirmBaudChange(ctx_)) return;
+      window_->popUp(window_->combo2(), window_->label2(index));
+      return;
+    }
+    case ItemAction::WriteAddress:
+      station_.Form2Visible = true;
+      form2_->showAddressDialog(addressDialogNote());
+      return;
+    case ItemAction::FactoryReset:
+      station_.Form2Visible = true;
+      form2_->showFactoryDialog(2, factoryBaudLabel(2));
+      return;
+    default:
+      return;
+  }
+}
+
+void StationApp::showScanReport(const QString& text) {
+  station_.Form2Visible = true;
+  form2_->showReport(QString(), text, QSize(5000, 4500));
+  const QRect main = window_->frameGeometry();
+  form2_->move(main.left() + main.width() / 3, main.top() + main.height() / 2);
+  AnnounceReport(ctx_);
+}
+
+}  // namespace caption::app

@@ -1,0 +1,132 @@
+#include "device/font_download.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <array>
+#include <optional>
+
+#include "protocol/frames.h"
+
+namespace caption {
+
+namespace {
+
+constexpr qint64 kLibraryBytes = qint64{kFontBlockSize} * kFontBlockCount;  // 208,896
+constexpr quint32 kAckTimeoutMs = 5500;
+constexpr qint64 kAfterBlockMs = 20;
+constexpr quint32 kServiceTimeoutMs = 250;
+
+// At most `maxBytes` of the file at `path`; std::nullopt when it cannot be read (missing, a
+// directory, no permission, a read error).
+std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes) {
+  if (QFileInfo(path).isDir()) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.read(maxBytes);
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+// The bytes of the library that are sent. An unreadable file or one too short for 51 blocks is
+// refused with a message (std::nullopt). At most one byte past the library is read, to know
+// that the file is longer, so a huge file costs no memory.
+std::optional<QByteArray> loadLibrary(Context& ctx, const QString& path) {
+  std::optional<QByteArray> bytes = readHead(path, kLibraryBytes + 1);
+  if (!bytes) {
+    showError(ctx, QStringLiteral("错误"), QStringLiteral("无法读取字库文件：") + path);
+    return std::nullopt;
+  }
+  if (bytes->size() < kLibraryBytes) {
+    showError(ctx, QStringLiteral("错误"),
+              QStringLiteral("字库文件长度不足：需要 %1 字节，该文件只有 %2 字节，未下载。")
+                  .arg(kLibraryBytes)
+                  .arg(bytes->size()));
+    return std::nullopt;
+  }
+  bytes->truncate(kLibraryBytes);
+  return bytes;
+}
+
+// The progress goes to the caller and, as the busy notice, to the operator.
+void report(Context& ctx, const std::function<void(const FontProgress&)>& progress, const FontProgress& p) {
+  ShowBusyNotice(ctx, fontProgressText(p));
+  if (progress) progress(p);
+}
+
+// The mean time of the blocks acknowledged so far times the blocks left, rounded up to a
+// whole millisecond.
+qint64 estimateRemainingMs(qint64 elapsedMs, int acknowledged, int total) {
+  if (acknowledged <= 0) return -1;
+  const qint64 left = total - acknowledged;
+  return (elapsedMs * left + acknowledged - 1) / acknowledged;
+}
+
+// Ends a download early: the link closed, the notice hidden, then the message.
+Outcome stopDownload(Context& ctx, int fault, int block) {
+  ctx.link.CloseLink();
+  ctx.op.hideNotice();
+  if (fault != 0) {
+    ctx.link.ReportLinkError(fault);
+    return Outcome::LinkFailed;
+  }
+  showError(ctx, QStringLiteral("错误"), QStringLiteral("返回错误2  ") + QString::number(block));
+  return Outcome::Stopped;
+}
+
+}  // namespace
+
+QString fontProgressText(const FontProgress& progress) {
+  QString text = QStringLiteral("正在下载字库：第 %1/%2 块").arg(progress.block).arg(progress.total);
+  if (progress.remainingMs >= 0)
+    text += QStringLiteral("，约剩 %1 秒").arg((progress.remainingMs + 999) / 1000);
+  return text;
+}
+
+Outcome DownloadFontLibrary(Context& ctx, const QString& path,
+                            const std::function<void(const FontProgress&)>& progress) {
+  if (path.isEmpty()) return Outcome::Stopped;
+  ctx.station.RichTextBox1 = path;
+  const std::optional<QByteArray> library = loadLibrary(ctx, path);
+  if (!library) return Outcome::Stopped;
+  if (!ctx.link.OpenLink()) return Outcome::LinkFailed;
+
+  FontProgress p;
+  p.total = kFontBlockCount;
+  report(ctx, progress, p);
+  const qint64 start = ctx.clock().nowMs();
+  for (int i = 0; i < kFontBlockCount; ++i) {
+    const auto block = static_cast<quint8>(i);
+    ctx.clock().processEvents();
+    ctx.link.SendBytes(FontBlockHeader(block));
+    ctx.link.WaitSent();
+    ctx.link.SendBytes(FontBlock(*library, block));
+    if (ctx.link.fault() != 0) return stopDownload(ctx, ctx.link.fault(), i);
+    const QString reply = ctx.link.ReadReply(1, kAckTimeoutMs);
+    if (ctx.link.fault() != 0) return stopDownload(ctx, ctx.link.fault(), i);
+    if (reply != QStringLiteral("55")) return stopDownload(ctx, 0, i);
+    ctx.clock().sleepMs(kAfterBlockMs);
+    p.block = i + 1;
+    p.remainingMs = estimateRemainingMs(ctx.clock().nowMs() - start, p.block, p.total);
+    report(ctx, progress, p);
+  }
+  ctx.link.CloseLink();
+  ctx.op.hideNotice();
+  showError(ctx, QStringLiteral("ok"), QStringLiteral("下载完成"));
+  return Outcome::Done;
+}
+
+QString ServiceReadBack(Context& ctx, int kind) {
+  static constexpr std::array<quint16, 5> kReplyBytes{11, 6, 4096, 4096, 1};
+  const QString err = QStringLiteral("Err");
+  if (kind < 0 || kind >= static_cast<int>(kReplyBytes.size())) return err;
+  if (ctx.link.TryOpenLink() != 0) return err;  // the link's message was shown
+  ctx.link.SendBytes(ServiceReadFrame(static_cast<quint8>(kind)));
+  const QString reply = ctx.link.ReadReply(kReplyBytes[static_cast<size_t>(kind)], kServiceTimeoutMs);
+  const int fault = ctx.link.fault();
+  ctx.link.port().close();
+  ctx.station.RichTextBox1 = reply;
+  if (fault != 0) ctx.link.ReportLinkError(fault);
+  return reply;
+}
+
+}  // namespace caption

@@ -1,0 +1,109 @@
+// captionctl commands that change settings stored in the devices: address, baud rate, factory
+// options, the font library; and the service read-back.
+#include <QFileInfo>
+
+#include "device/admin.h"
+#include "device/font_download.h"
+#include "tools/cli_commands.h"
+
+namespace caption {
+
+namespace {
+
+int wholeArgument(const QCommandLineParser& p, const QString& command, int min, int max) {
+  const QString text = onlyArgument(p, command, QStringLiteral("a number %1..%2").arg(min).arg(max));
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < min || value > max)
+    throw UsageError{QStringLiteral("%1 takes a number %2..%3, not \"%4\"").arg(command).arg(min).arg(max).arg(text)};
+  return value;
+}
+
+QString baudList() {
+  QStringList out;
+  const QStringList rates = baudEntries();
+  for (int i = 0; i < rates.size(); ++i) out.append(QStringLiteral("%1 = %2").arg(i).arg(rates[i]));
+  return out.join(QStringLiteral(", "));
+}
+
+void writeAddressOptions(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("VALUE"),
+                          QStringLiteral("0..62; the device's four channels get VALUE x 4 + channel (0..3). Only one "
+                                         "device may be connected."));
+}
+
+int runWriteAddress(CliSession& s, const QCommandLineParser& p) {
+  // The entry goes through the dialog's own input check, as typed.
+  const QString entry = onlyArgument(p, QStringLiteral("write-address"), QStringLiteral("the value 0..62"));
+  return WriteDeviceAddress(s.ctx, entry) ? 0 : 1;
+}
+
+void baudOptions(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("INDEX"), QStringLiteral("The new rate of every device: ") + baudList() + QLatin1Char('.'));
+}
+
+int runBaud(CliSession& s, const QCommandLineParser& p) {
+  const int index = wholeArgument(p, QStringLiteral("baud"), 0, 7);
+  if (!ConfirmBaudChange(s.ctx)) return 1;
+  return ChangeDeviceBaud(s.ctx, index) ? 0 : 1;
+}
+
+void factoryOptions(QCommandLineParser& p) {
+  p.addOption({QStringLiteral("clear"), QStringLiteral("Delete the power-on subtitles of every device.")});
+  p.addOption({QStringLiteral("baud"),
+               QStringLiteral("Move every device to this rate, whatever rate it uses now: ") + baudList() + QLatin1Char('.'),
+               QStringLiteral("INDEX")});
+}
+
+int runFactory(CliSession& s, const QCommandLineParser& p) {
+  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("factory takes no argument")};
+  FactoryOptions options;
+  options.clearPowerOn = p.isSet(QStringLiteral("clear"));
+  options.changeBaud = p.isSet(QStringLiteral("baud"));
+  options.baudIndex = intOption(p, QStringLiteral("baud"), 0, 7, 2);
+  return ApplyFactoryOptions(s.ctx, options) == FactoryResult::Applied ? 0 : 1;
+}
+
+void fontOptions(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The font library file (at least 208896 bytes)."));
+}
+
+int runFontDownload(CliSession& s, const QCommandLineParser& p) {
+  const QString path = onlyArgument(p, QStringLiteral("font-download"), QStringLiteral("the font library file"));
+  // The progress is the busy notice, one line per block on the terminal.
+  return exitStatus(DownloadFontLibrary(s.ctx, QFileInfo(path).absoluteFilePath()));
+}
+
+void serviceOptions(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("KIND"), QStringLiteral("0..4 (replies of 11, 6, 4096, 4096, 1 bytes)."));
+}
+
+int runServiceRead(CliSession& s, const QCommandLineParser& p) {
+  const QString reply = ServiceReadBack(s.ctx, wholeArgument(p, QStringLiteral("service-read"), 0, 4));
+  s.print(reply);
+  return reply == QStringLiteral("Err") ? 1 : 0;
+}
+
+}  // namespace
+
+QList<CliCommand> adminCommands() {
+  return {
+      CliCommand{QStringLiteral("write-address"), QStringLiteral("VALUE"),
+                 QStringLiteral("Write the address of the single connected device."), true, writeAddressOptions,
+                 runWriteAddress},
+      CliCommand{QStringLiteral("baud"), QStringLiteral("INDEX"),
+                 QStringLiteral("Change the rate of every device, then of the line (saved in savefiles/BTL.TXT)."), true,
+                 baudOptions, runBaud},
+      CliCommand{QStringLiteral("factory"), QStringLiteral("[--clear] [--baud INDEX]"),
+                 QStringLiteral("Factory options: delete power-on subtitles, move every device to one rate."), true,
+                 factoryOptions, runFactory},
+      CliCommand{QStringLiteral("font-download"), QStringLiteral("FILE"),
+                 QStringLiteral("Download a font library into the devices, block by block."), true, fontOptions,
+                 runFontDownload},
+      CliCommand{QStringLiteral("service-read"), QStringLiteral("KIND"),
+                 QStringLiteral("Service read-back; prints the reply in hex or Err."), true, serviceOptions,
+                 runServiceRead},
+  };
+}
+
+}  // namespace caption

@@ -1,0 +1,90 @@
+// captionctl commands that read devices back: each prints the text the window would show.
+#include "tools/cli_commands.h"
+
+#include "device/readback.h"
+
+namespace caption {
+
+namespace {
+
+// An address 0..255 as the window's `Text1` would hold it.
+QString addressArgument(const QCommandLineParser& p, const QString& command) {
+  const QString text = onlyArgument(p, command, QStringLiteral("the device address 0..255"));
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < 0 || value > 255) throw UsageError{command + QStringLiteral(" takes an address 0..255, not \"%1\"").arg(text)};
+  return QString::number(value);
+}
+
+int printed(CliSession& s, const std::optional<QString>& text) {
+  if (!text) return 1;
+  s.print(*text);
+  return 0;
+}
+
+void addressOption(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("ADDRESS"), QStringLiteral("The device address 0..254 (255 is refused)."));
+}
+
+int runStatus(CliSession& s, const QCommandLineParser& p) {
+  s.station.Text1 = addressArgument(p, QStringLiteral("status"));
+  return printed(s, ReadDeviceStatus(s.ctx));
+}
+
+void scanOptions(QCommandLineParser& p) {
+  p.addPositionalArgument(QStringLiteral("A,B,..."), QStringLiteral("The addresses to scan, in this order (0..254)."));
+}
+
+int runScan(CliSession& s, const QCommandLineParser& p) {
+  const QString list = onlyArgument(p, QStringLiteral("scan"), QStringLiteral("a comma-separated address list"));
+  const QStringList items = list.split(QLatin1Char(','));
+  if (items.size() > 255) throw UsageError{QStringLiteral("scan takes at most 255 addresses")};
+  s.station.ListView1.clear();
+  for (const QString& item : items) {
+    bool ok = false;
+    const int a = item.trimmed().toInt(&ok);
+    if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("scan takes addresses 0..254, not \"%1\"").arg(item)};
+    s.station.ListView1.append(DeviceRow{QString::number(a), QString(), true});
+  }
+  return printed(s, ScanDevices(s.ctx));
+}
+
+void noOptions(QCommandLineParser&) {}
+
+int runIdentity(CliSession& s, const QCommandLineParser& p) {
+  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("identity takes no argument")};
+  // The four lines are shown as one box (printed by the operator); BTL.TXT follows the rate
+  // that answered.
+  const std::optional<QString> text = ReadAllChannels(s.ctx);
+  if (!text) return 1;
+  return text->contains(QStringLiteral("成功读出!")) ? 0 : 1;
+}
+
+int runStoredSubtitle(CliSession& s, const QCommandLineParser& p) {
+  s.station.Text1 = addressArgument(p, QStringLiteral("stored-subtitle"));
+  const std::optional<QString> text = ReadStoredSubtitle(s.ctx);
+  if (!text) return 1;
+  s.print(*text);
+  return text->endsWith(QStringLiteral("通信错误！")) ? 1 : 0;
+}
+
+}  // namespace
+
+QList<CliCommand> readbackCommands() {
+  return {
+      CliCommand{QStringLiteral("status"), QStringLiteral("ADDRESS"),
+                 QStringLiteral("Read and print the display state of one device."), true, addressOption, runStatus},
+      CliCommand{QStringLiteral("scan"), QStringLiteral("A,B,..."),
+                 QStringLiteral("Ask each listed device for its address and print who answered."), true, scanOptions,
+                 runScan},
+      CliCommand{QStringLiteral("identity"), QString(),
+                 QStringLiteral("Find the rate, addresses and version of the single connected device (saves the rate in "
+                                "savefiles/BTL.TXT)."),
+                 true, noOptions, runIdentity},
+      CliCommand{QStringLiteral("stored-subtitle"), QStringLiteral("ADDRESS"),
+                 QStringLiteral("Print the static subtitle stored in one device."), true, addressOption,
+                 runStoredSubtitle},
+  };
+}
+
+}  // namespace caption

@@ -1,0 +1,216 @@
+// The read-back and administration functions through the window, against the built-in line of
+// virtual caption machines, in virtual time: the scan report, the status report, the address
+// and factory-reset dialogs, the baud list and the service buttons.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <deque>
+
+#include "app/station_app.h"
+
+using namespace caption;
+using namespace caption::app;
+
+namespace {
+
+struct DeviceAdminAppTest : ::testing::Test {
+  QTemporaryDir dir;
+  VirtualClock clock;
+  std::unique_ptr<StationApp> app;
+  QList<Message> boxes;
+  std::deque<Answer> answers;  // for Yes/No boxes; Yes when empty
+
+  void put(const QString& relativePath, const QByteArray& bytes) {
+    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
+    QFile f(QDir(dir.path()).filePath(relativePath));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QByteArray file(const QString& relativePath) {
+    QFile f(QDir(dir.path()).filePath(relativePath));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+  }
+  void start(const QByteArray& devices) {
+    put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:" + devices + "\r\n");
+    app = std::make_unique<StationApp>(dir.path(), clock);
+    app->op().answerer = [this](const Message& m) {
+      boxes.append(m);
+      if (m.buttons != Buttons::YesNo) return Answer::Ok;
+      if (answers.empty()) return Answer::Yes;
+      const Answer a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    app->start();
+    QTest::mouseClick(w().label8(), Qt::LeftButton);  // open the other functions
+  }
+  MainWindow& w() { return app->window(); }
+  Form2& f2() { return app->form2(); }
+  const QStringList& simLog() { return app->port().simulated()->line().log(); }
+  void typeAddress(const QString& text) {
+    w().text1()->clear();
+    QTest::keyClicks(w().text1(), text);
+  }
+  void clickItem(int label2Index) { QTest::mouseClick(w().label2(label2Index), Qt::LeftButton); }
+};
+
+}  // namespace
+
+TEST_F(DeviceAdminAppTest, ScanShowsItsReportAndDisablesTheWindowUntilTheReportCloses) {
+  put(QStringLiteral("data.txt"), "1\r\nA\r\n2\r\nB\r\n3\r\nC\r\n");
+  put(QStringLiteral("savefiles/Lv1Checked.TXT"), "111");
+  start("2");
+  QTest::mouseClick(w().command28(), Qt::LeftButton);
+  ASSERT_TRUE(f2().isVisible());
+  EXPECT_EQ(f2().windowTitle(), QString());
+  const QString report = f2().richTextBox1()->toPlainText();
+  EXPECT_TRUE(report.startsWith(QStringLiteral("您共选择了3个设备\n已连接设备：1个\n未连接设备：2个\n\n")))
+      << report.toStdString();
+  EXPECT_TRUE(report.contains(QStringLiteral("已连接设备地址码包括：[2]、\n")));
+  EXPECT_TRUE(report.contains(QStringLiteral("未连接设备地址码包括：[1]、[3]、\n")));
+  EXPECT_FALSE(w().isEnabled());
+  f2().close();
+  EXPECT_TRUE(w().isEnabled());
+  EXPECT_FALSE(app->station().Form2Visible);
+}
+
+TEST_F(DeviceAdminAppTest, StatusReportOfTheSpecifiedAddressOpensInForm2) {
+  start("1");
+  typeAddress(QStringLiteral("1"));
+  clickItem(8);  // "⒎ 指定地址当前字幕信息"
+  ASSERT_TRUE(f2().isVisible()) << (boxes.isEmpty() ? std::string() : boxes.last().text.toStdString())
+                                << simLog().join('\n').toStdString();
+  EXPECT_EQ(f2().windowTitle(), QStringLiteral("字幕信息"));
+  EXPECT_TRUE(f2().richTextBox1()->toPlainText().startsWith(QStringLiteral("          以下是地址码为 1 的字幕信息\n\n")));
+  EXPECT_TRUE(w().isEnabled());  // the report is not modal
+  EXPECT_EQ(w().label19()->text(), QStringLiteral(" 最后一次操作 →  指定地址当前字幕信息"));
+}
+
+TEST_F(DeviceAdminAppTest, AStatusReadOfASilentAddressShowsTheFirstMessage) {
+  start("1");
+  typeAddress(QStringLiteral("9"));
+  clickItem(8);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().text,
+            QStringLiteral("指定的设备不存在或没连接，请检查指定地址码是否有误或通信异常，请重试！1"));
+  EXPECT_FALSE(f2().isVisible());
+}
+
+TEST_F(DeviceAdminAppTest, TheAddressDialogWritesAndCopiesTheAddress) {
+  start("1");
+  clickItem(10);  // "⒈ 修改设备地址"
+  ASSERT_TRUE(f2().isVisible());
+  EXPECT_TRUE(f2().addressFrame()->isVisible());
+  EXPECT_FALSE(f2().frame1()->isVisible());
+  EXPECT_TRUE(f2().label4()->text().startsWith(QStringLiteral("注意: 这个操作将自动分配4路地址码，分别为：")));
+  EXPECT_TRUE(f2().command1()->isDefault());
+  f2().text1()->setText(QStringLiteral("5"));
+  QTest::mouseClick(f2().command1(), Qt::LeftButton);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().title, QStringLiteral("向设备写入地址码"));
+  EXPECT_FALSE(f2().isVisible());
+  EXPECT_EQ(w().text1()->text(), QStringLiteral("5"));
+  ASSERT_FALSE(simLog().isEmpty());
+  EXPECT_TRUE(simLog().last().startsWith(QStringLiteral("0x11"))) << simLog().last().toStdString();
+}
+
+TEST_F(DeviceAdminAppTest, TheAddressDialogRefusesANegativeEntry) {
+  start("1");
+  clickItem(10);
+  const qsizetype framesBefore = simLog().size();
+  f2().text1()->setText(QStringLiteral("-3"));
+  QTest::mouseClick(f2().command1(), Qt::LeftButton);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().text, QStringLiteral("数值必须为0-62的十进制数"));
+  EXPECT_EQ(f2().text1()->text(), QStringLiteral("0"));
+  EXPECT_TRUE(f2().isVisible());  // still open for a new entry
+  EXPECT_EQ(simLog().size(), framesBefore);
+}
+
+TEST_F(DeviceAdminAppTest, TheFactoryDialogMovesTheLineToTheChosenRate) {
+  start("1");
+  clickItem(9);  // "⒌ 恢复出厂"
+  ASSERT_TRUE(f2().isVisible());
+  EXPECT_TRUE(f2().frame1()->isVisible());
+  EXPECT_EQ(f2().combo1()->currentIndex(), 2);
+  EXPECT_EQ(f2().label5()->text(), QStringLiteral(" 4800BPS"));
+  EXPECT_FALSE(f2().combo1()->isEnabled());
+  f2().check1(1)->click();
+  EXPECT_TRUE(f2().combo1()->isEnabled());
+  f2().combo1()->setCurrentIndex(4);
+  emit f2().combo1()->activated(4);
+  EXPECT_EQ(f2().label5()->text(), QStringLiteral(" 19200BPS"));
+  f2().check1(0)->click();
+  QTest::mouseClick(f2().command2(1), Qt::LeftButton);
+  EXPECT_FALSE(f2().isVisible());
+  EXPECT_EQ(file(QStringLiteral("savefiles/BTL.TXT")), QByteArray("4"));
+  EXPECT_EQ(app->port().baudRate(), 19200);
+  EXPECT_TRUE(w().label25()->text().contains(QStringLiteral("19200BPS")));
+}
+
+TEST_F(DeviceAdminAppTest, TheFactoryDialogWithNothingTickedStaysOpen) {
+  start("1");
+  clickItem(9);
+  QTest::mouseClick(f2().command2(1), Qt::LeftButton);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().text, QStringLiteral("还没有选择项，至少得选择一项！"));
+  EXPECT_TRUE(f2().isVisible());
+  QTest::mouseClick(f2().command2(0), Qt::LeftButton);  // "退出"
+  EXPECT_FALSE(f2().isVisible());
+}
+
+TEST_F(DeviceAdminAppTest, TheBaudItemAsksTwiceThenTheListSetsTheRate) {
+  start("1");
+  answers = {Answer::Yes, Answer::Yes};
+  clickItem(5);  // "⒉ 修改波特率"
+  ASSERT_GE(boxes.size(), 2);
+  EXPECT_EQ(boxes.last().text, QStringLiteral("最后一次确定，真的要修改吗？"));
+  EXPECT_TRUE(w().combo2()->isEnabled());
+  w().combo2()->setCurrentIndex(3);
+  emit w().combo2()->activated(3);
+  EXPECT_EQ(file(QStringLiteral("savefiles/BTL.TXT")), QByteArray("3"));
+  EXPECT_EQ(app->port().baudRate(), 9600);
+  EXPECT_FALSE(w().combo2()->isEnabled());
+  EXPECT_TRUE(simLog().last().startsWith(QStringLiteral("0x17"))) << simLog().last().toStdString();
+}
+
+TEST_F(DeviceAdminAppTest, NoToTheBaudWarningChangesNothing) {
+  start("1");
+  answers = {Answer::No};
+  clickItem(5);
+  EXPECT_FALSE(w().combo2()->isEnabled());
+  EXPECT_EQ(file(QStringLiteral("savefiles/BTL.TXT")), QByteArray("7"));
+}
+
+TEST_F(DeviceAdminAppTest, TheServiceButtonsLieBeyondTheVisibleArea) {
+  start("1");
+  for (QWidget* widget : {static_cast<QWidget*>(w().command18()), static_cast<QWidget*>(w().command16()),
+                          static_cast<QWidget*>(w().combo6())})
+    EXPECT_GE(widget->x(), w().width()) << widget->objectName().toStdString();
+  EXPECT_EQ(w().combo6()->count(), 5);
+  w().combo6()->setCurrentIndex(1);
+  QTest::mouseClick(w().command16(), Qt::LeftButton);
+  const QString shown = w().richTextBox1()->toPlainText();
+  EXPECT_EQ(shown.size(), 12) << shown.toStdString();  // six bytes in hex
+}
+
+TEST_F(DeviceAdminAppTest, FontDownloadThroughTheHiddenButton) {
+  start("1");
+  put(QStringLiteral("font.bin"), QByteArray(51 * 4096, '\x3C'));
+  const QString path = QDir(dir.path()).filePath(QStringLiteral("font.bin"));
+  app->chooseFontFile = [&] { return path; };
+  QTest::mouseClick(w().command18(), Qt::LeftButton);
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().text, QStringLiteral("下载完成"));
+  EXPECT_EQ(w().richTextBox1()->toPlainText(), path);
+}
