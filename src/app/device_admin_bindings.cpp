@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
+#include "app/preview_window.h"
 #include "app/station_app.h"
 #include "device/admin.h"
 #include "device/control.h"
@@ -73,6 +75,19 @@ void StationApp::bindDeviceAdmin() {
   });
   connect(w.command16(), &QPushButton::clicked, this,
           [this] { act([&] { ServiceReadBack(ctx_, window_->combo6()->currentIndex()); }); });
+
+  auto* previewKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), window_.get());
+  connect(previewKey, &QShortcut::activated, this, &StationApp::openPreview);
+}
+
+void StationApp::openPreview() {
+  if (preview_ == nullptr) {
+    preview_ = new PreviewWindow(port_, window_.get());
+    const QRect main = window_->frameGeometry();
+    preview_->move(main.right() + 8, main.top());
+  }
+  preview_->show();
+  preview_->raise();
 }
 
 void StationApp::deviceItemClicked(int index) {

@@ -18,6 +18,7 @@
 namespace caption::app {
 
 class PicturePanelWidgets;
+class PreviewWindow;
 class QrPanelWidgets;
 
 class StationApp : public QObject {
@@ -42,6 +43,10 @@ class StationApp : public QObject {
   PicturePanelWidgets& picturePanel();
   // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
   QrPanelWidgets& qrPanel();
+  // The live preview of the virtual caption machines, beside the main window (Ctrl+P).
+  void openPreview();
+  PreviewWindow* preview() const { return preview_; }
+
   // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
   std::function<QString()> chooseFontFile;
 
@@ -97,6 +102,7 @@ class StationApp : public QObject {
   QTimer timer4_;
   std::unique_ptr<PicturePanelWidgets> picturePanel_;
   std::unique_ptr<QrPanelWidgets> qrPanel_;
+  PreviewWindow* preview_ = nullptr;  // owned by the window, made when first opened
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;

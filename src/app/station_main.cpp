@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   parser.addOption({QStringLiteral("program-dir"),
                     QStringLiteral("The program directory (data.txt, savefiles, help). Default: the program's folder."),
                     QStringLiteral("DIR")});
+  parser.addOption({QStringLiteral("preview"),
+                    QStringLiteral("Open the live preview of the virtual caption machines (also Ctrl+P in the window).")});
   parser.addOption({QStringLiteral("quit-after-start"),
                     QStringLiteral("Close the window as soon as start-up has shown it (for start-up measurements).")});
   parser.process(app);
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   caption::app::StationApp station(programDir, clock);
   caption::app::closeOnQuitSignals(&station.window());
   station.start();
+  if (parser.isSet(QStringLiteral("preview"))) station.openPreview();
   if (parser.isSet(QStringLiteral("quit-after-start")))
     QTimer::singleShot(0, &station.window(), [&station] { station.window().close(); });
   QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);

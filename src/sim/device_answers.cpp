@@ -75,8 +75,12 @@ quint8 reportBackgroundOf(quint8 panelIndex) {
   return panelIndex < kReportIndex.size() ? kReportIndex[panelIndex] : 17;
 }
 
+ScrollParams scrollParamsInForce(const DeviceState& state) {
+  return state.scrollParamsSet ? state.scrollParams : factoryScrollParams();
+}
+
 QByteArray statusBlockOf(const DeviceState& s) {
-  const ScrollParams p = s.scrollParamsSet ? s.scrollParams : factoryScrollParams();
+  const ScrollParams p = scrollParamsInForce(s);
   QByteArray b(kStatusBlockSize, '\0');
   put(b, 0, p.scrollCount + 2);  // the run-count code as the 0x20 block carried it
   putWord(b, 1, p.verticalPosition);

@@ -14,6 +14,9 @@ inline constexpr quint8 kVirtualVersion = 54;
 // display items, power-on static time, logo and static picture geometry, the pause flag.
 // Background indexes are given in the report's 17-entry table (see the .cpp).
 QByteArray statusBlockOf(const DeviceState& state);
+// The scroll parameters a device works with: those of the last correct 0x20 block, or before
+// any, the station's own panel defaults.
+ScrollParams scrollParamsInForce(const DeviceState& state);
 
 // The whole answer to 0x84: L (2 bytes), the scroll font, then the L scroll text bytes and the
 // status block; 3 + L + 39 bytes.

@@ -11,6 +11,19 @@ namespace caption::sim {
 
 namespace {
 
+// A display function turns one kind of item off or on; the others keep their state.
+void switchDisplay(DeviceState& state, int code) {
+  switch (code) {
+    case 9: state.scrollShown = false; break;
+    case 10: case 16: case 17: state.scrollShown = true; break;
+    case 12: state.staticShown = false; break;
+    case 13: state.staticShown = true; break;
+    case 14: state.logoShown = false; break;
+    case 15: state.logoShown = true; break;
+    default: break;
+  }
+}
+
 quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
 
 // The queued addresses of a message: inside the frame for 0x20, 0x22, 0x23 and 0x24, a block for 0x80.
@@ -92,13 +105,24 @@ QByteArray VirtualDevice::handle(const Message& m) {
       if (isServiceRead(m)) return serviceRead(m);
       takeLogo(m);
       return {};
-    case 0x8B:
-      state_.pictureParams = {wordAt(m.frame, 4), wordAt(m.frame, 6), at(m.frame, 8), at(m.frame, 9),
-                              state_.pictureParams.count + 1};
+    case 0x8B: {
+      const PictureParamChange& c = state_.pictureParams = {wordAt(m.frame, 4), wordAt(m.frame, 6), at(m.frame, 8),
+                                                            at(m.frame, 9), state_.pictureParams.count + 1};
+      // The stored picture of that kind moves and takes the new style.
+      const auto restyle = [&c](StoredPicture& p) {
+        p.x = c.x;
+        p.y = c.y;
+        p.style = c.style;
+      };
+      if (c.store == 0) restyle(state_.logo.picture);
+      if (c.store != 0 && state_.picture.store == c.store) restyle(state_.picture);
+      if (c.store == 2) restyle(state_.powerOnPicture);
       return {};
+    }
     case 0x13:  // byte 5: a function code 8..17, or a display item mask 0..7
       if (at(m.frame, 5) >= 8) {
         state_.displayFunction = at(m.frame, 5);
+        switchDisplay(state_, state_.displayFunction);
       } else {
         state_.displayItemsMask = at(m.frame, 5) & 7;
         state_.displayItemsSaved = at(m.frame, 4) == 1;

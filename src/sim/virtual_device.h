@@ -57,6 +57,11 @@ struct DeviceState {
   ScrollParams scrollParams;       // the scroll parameters of the last correct 0x20 block
   bool scrollParamsSet = false;
   int displayFunction = 0;       // the last display function code (0x13, byte 4 = 0)
+  // What the display functions switched, each by its own codes: scrolling (9 off; 10, 16, 17
+  // on), the static caption (12 off, 13 on), the logo (14 off, 15 on).
+  bool scrollShown = true;
+  bool staticShown = true;
+  bool logoShown = true;
   quint8 displayItemsMask = 7;   // power-on display items: bit 0 scroll, 1 static, 2 logo
   bool displayItemsSaved = false;
   bool captionsOn = true;        // 0x19

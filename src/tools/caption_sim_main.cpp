@@ -1,16 +1,20 @@
 // caption-sim: a line of virtual caption machines on a pseudo-terminal. The first line printed
 // is the terminal's path, for the station's --port or port map; then one line per frame
 // received, decoded. Each device listens at its own baud rate; the rate the station set on the
-// line is read from the terminal settings each time bytes arrive.
+// line is read from the terminal settings each time bytes arrive. With --screens DIR every
+// device's screen is kept as DIR/<address>.png, rewritten when a message changes it.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QThread>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 #include "link/pseudo_terminal.h"
 #include "sim/admin_frames.h"
+#include "sim/screen_files.h"
 #include "sim/sim_line.h"
 
 namespace {
@@ -44,7 +48,8 @@ bool isKnownRate(qint32 rate) {
 
 // Answers the station until SIGINT or SIGTERM: each delivery is read with the rate the station
 // set on the line; a slow device's answer waits its delay; after a cut the master is closed.
-void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line) {
+// `screens` (may be null) is brought up to date after every message received.
+void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line, caption::sim::ScreenFiles* screens) {
   qsizetype logged = 0;
   while (!stopRequested) {
     if (line.isCut()) {  // the plug is pulled: wait for the end
@@ -60,7 +65,9 @@ void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line) {
       QThread::msleep(kRestGapMs);  // the station takes the first counted part alone
       writeAll(pty, a.rest);
     }
+    const bool received = logged < line.log().size();
     for (; logged < line.log().size(); ++logged) printLine(line.log()[logged]);
+    if (received && screens != nullptr) screens->update(line);
     if (line.isCut()) {
       pty.close();
       printLine(QStringLiteral("line cut after %1 bytes").arg(line.received()));
@@ -68,10 +75,25 @@ void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line) {
   }
 }
 
+// Whether --screens is among the arguments: it needs the GUI application (text drawing).
+bool wantsScreens(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "--screens" || arg.startsWith("--screens=")) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
+  if (!wantsScreens(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
+  const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Serves virtual caption machines on a pseudo-terminal. Prints the terminal's path first, then a line per "
@@ -87,7 +109,10 @@ int main(int argc, char* argv[]) {
   parser.addOption({QStringLiteral("fault"),
                     QStringLiteral("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|cut:N (repeatable)."),
                     QStringLiteral("ADDRESS:MODE[:ARG]")});
-  parser.process(app);
+  parser.addOption({QStringLiteral("screens"),
+                    QStringLiteral("Keep each device's screen as DIR/<address>.png (720x576), rewritten when it changes."),
+                    QStringLiteral("DIR")});
+  parser.process(*app);
 
   const int channels = parser.value(QStringLiteral("channels")).toInt();
   const qint32 baud = parser.value(QStringLiteral("baud")).toInt();
@@ -120,6 +145,16 @@ int main(int argc, char* argv[]) {
     }
   }
 
+  std::unique_ptr<caption::sim::ScreenFiles> screens;
+  if (parser.isSet(QStringLiteral("screens"))) {
+    screens = std::make_unique<caption::sim::ScreenFiles>(parser.value(QStringLiteral("screens")));
+    if (!screens->ok()) {
+      std::fprintf(stderr, "caption-sim: --screens: %s\n", screens->error().toLocal8Bit().constData());
+      return 2;
+    }
+    screens->update(line);  // the first picture of every device
+  }
+
   caption::PseudoTerminal pty;
   if (!pty.open()) {
     std::fprintf(stderr, "caption-sim: %s\n", pty.errorString().toLocal8Bit().constData());
@@ -128,7 +163,7 @@ int main(int argc, char* argv[]) {
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
   printLine(pty.slavePath());
-  serve(pty, line);
+  serve(pty, line, screens.get());
   pty.close();
   return 0;
 }

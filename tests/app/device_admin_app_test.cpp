@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
 
+#include "app/preview_window.h"
 #include "app/station_app.h"
 
 using namespace caption;
@@ -213,4 +215,35 @@ TEST_F(DeviceAdminAppTest, FontDownloadThroughTheHiddenButton) {
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_EQ(boxes.last().text, QStringLiteral("下载完成"));
   EXPECT_EQ(w().richTextBox1()->toPlainText(), path);
+}
+
+TEST_F(DeviceAdminAppTest, ThePreviewShowsEachVirtualDeviceAndFollowsWhatIsSent) {
+  start("1,2");
+  QShortcut* key = nullptr;
+  for (QShortcut* k : w().findChildren<QShortcut*>())
+    if (k->key() == QKeySequence(QStringLiteral("Ctrl+P"))) key = k;
+  ASSERT_NE(key, nullptr);
+  emit key->activated();
+  PreviewWindow* preview = app->preview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->shownAddresses(), (QList<int>{1, 2}));
+  const QImage before = preview->screenOf(1);
+  ASSERT_EQ(before.size(), QSize(720, 576));
+
+  w().richTextBox1()->setPlainText(QStringLiteral("预览"));
+  QTest::mouseClick(w().command25(0), Qt::LeftButton);  // broadcast: both devices
+  preview->refresh();
+  EXPECT_NE(preview->screenOf(1), before);
+  EXPECT_NE(preview->screenOf(2), before);
+}
+
+TEST_F(DeviceAdminAppTest, ThePreviewOfARealPortSaysThereIsNothingToShow) {
+  put(QStringLiteral("savefiles/COM.TXT"), "0");  // "关闭"
+  start("1");
+  app->openPreview();
+  ASSERT_NE(app->preview(), nullptr);
+  EXPECT_TRUE(app->preview()->shownAddresses().isEmpty());
+  EXPECT_EQ(app->preview()->findChild<QLabel*>(QStringLiteral("PreviewNote"))->text(),
+            QStringLiteral("当前选择的端口不是模拟线路，没有可预览的画面。"));
 }

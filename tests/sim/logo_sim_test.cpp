@@ -85,6 +85,21 @@ TEST(PictureParamsSim, TheChangeAndItsQueueAsASecondWrite) {
   EXPECT_EQ(line.device(7)->state().pictureParams.count, 0);
 }
 
+TEST(PictureParamsSim, TheStoredLogoMovesAndTakesTheNewStyle) {
+  SimLine line({5});
+  line.receive(LogoDownloadFrame(target(5), qrPlacement(), 0, 20) + BitmapBlock(kRows));
+  const StoredPicture before = line.device(5)->state().logo.picture;
+  line.receive(PictureParamFrame(target(5), 40, 300, StyleByte(2, 3), StoreKind::LogoOrQr));
+  const StoredPicture& after = line.device(5)->state().logo.picture;
+  EXPECT_EQ(after.x, 40);
+  EXPECT_EQ(after.y, 300);
+  EXPECT_EQ(after.style, StyleByte(2, 3));
+  EXPECT_EQ(after.rows, before.rows);  // the bitmap stays
+  // A change for the temporary picture leaves the logo where it is.
+  line.receive(PictureParamFrame(target(5), 1, 2, StyleByte(0, 0), StoreKind::Temporary));
+  EXPECT_EQ(line.device(5)->state().logo.picture.x, 40);
+}
+
 TEST(LogoSim, DescribesTheFrames) {
   const struct {
     QByteArray stream;

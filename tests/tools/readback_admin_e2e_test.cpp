@@ -148,3 +148,21 @@ TEST_F(ReadbackAdminE2E, FontDownloadAndServiceRead) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.lines.join('\n').contains(QStringLiteral("无法读取字库文件"))) << r.lines.join('\n').toStdString();
 }
+
+// What captionctl sends comes back through the status report: the station encodes, the device
+// keeps it, the device encodes its status block and the station decodes it.
+TEST_F(ReadbackAdminE2E, ScrollParametersComeBackInTheStatusReport) {
+  SimulatorProcess sim(QStringLiteral("6"));
+  CtlResult r = run(sim.path, {"--address", "6", "scroll-params", "--count", "4", "--y", "300", "--brightness", "1",
+                               "--background", "1", "--bar-above", "20", "--bar-below", "10", "--speed", "3", "-x",
+                               "14", "--pause", "45", "--no-save"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  r = run(sim.path, {"--address", "6", "display-function", "8"});  // the pause is cancelled
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  r = run(sim.path, {"status", "6"});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  for (const char* line : {"滚动次数：5", "滚动间歇时间：45秒，但现已被取消了间歇功能", "滚动垂直位置：300",
+                           "字符亮度：较亮", "滚动背景条效果： ⒑灰透明背景B", "滚动背景条上端高度：20",
+                           "滚动背景条下端高度：10", "滚动速度：3", "滚动条水平偏移：14"})
+    EXPECT_TRUE(r.lines.contains(QString::fromUtf8(line))) << line << "\n" << r.lines.join('\n').toStdString();
+}

@@ -1,0 +1,82 @@
+#include "app/preview_window.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include "app/station_port.h"
+#include "sim/screen.h"
+
+namespace caption::app {
+
+namespace {
+constexpr int kColumns = 2;
+constexpr int kShownWidth = 360;  // half the video frame
+constexpr int kShownHeight = 288;
+}  // namespace
+
+PreviewWindow::PreviewWindow(const StationPort& port, QWidget* parent) : QWidget(parent), port_(port) {
+  setWindowFlags(Qt::Window);
+  setObjectName(QStringLiteral("PreviewWindow"));
+  setWindowTitle(QStringLiteral("模拟字幕机画面预览"));
+  grid_ = new QGridLayout(this);
+  note_ = new QLabel(this);
+  note_->setObjectName(QStringLiteral("PreviewNote"));
+  grid_->addWidget(note_, 0, 0, 1, kColumns);
+  timer_.setInterval(kRefreshMs);
+  connect(&timer_, &QTimer::timeout, this, &PreviewWindow::refresh);
+  since_.start();
+}
+
+void PreviewWindow::rebuild(const QList<int>& addresses) {
+  for (QLabel* label : screens_) label->deleteLater();
+  screens_.clear();
+  images_.clear();
+  addresses_ = addresses;
+  for (qsizetype i = 0; i < addresses.size(); ++i) {
+    auto* caption = new QLabel(QStringLiteral("地址码 %1").arg(addresses[i]), this);
+    auto* screen = new QLabel(this);
+    screen->setObjectName(QStringLiteral("Screen%1").arg(addresses[i]));
+    screen->setFixedSize(kShownWidth, kShownHeight);
+    const int row = 1 + static_cast<int>(i / kColumns) * 2;
+    const int column = static_cast<int>(i % kColumns);
+    grid_->addWidget(caption, row, column);
+    grid_->addWidget(screen, row + 1, column);
+    screens_.append(screen);
+    screens_.append(caption);  // removed with the screens on the next rebuild
+    images_.append(QImage());
+  }
+}
+
+void PreviewWindow::refresh() {
+  const SimulatedPort* sim = port_.simulated();
+  const QList<int> addresses = sim ? sim->line().addresses() : QList<int>();
+  if (addresses != addresses_) rebuild(addresses);
+  note_->setText(sim ? QStringLiteral("端口 %1：%2 台模拟字幕机").arg(sim->portName()).arg(addresses.size())
+                     : QStringLiteral("当前选择的端口不是模拟线路，没有可预览的画面。"));
+  for (qsizetype i = 0; i < addresses_.size(); ++i) {
+    const sim::VirtualDevice* device = sim->line().device(static_cast<quint8>(addresses_[i]));
+    if (device == nullptr) continue;
+    images_[i] = sim::renderScreen(device->state(), since_.elapsed());
+    screens_[i * 2]->setPixmap(QPixmap::fromImage(
+        images_[i].scaled(kShownWidth, kShownHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+  }
+}
+
+QImage PreviewWindow::screenOf(int address) const {
+  const qsizetype i = addresses_.indexOf(address);
+  return i < 0 ? QImage() : images_[i];
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  refresh();
+  timer_.start();
+}
+
+void PreviewWindow::hideEvent(QHideEvent* event) {
+  timer_.stop();
+  QWidget::hideEvent(event);
+}
+
+}  // namespace caption::app
