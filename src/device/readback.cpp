@@ -219,8 +219,12 @@ std::optional<QString> ReadAllChannels(Context& ctx) {
 
 QString Get_JzZm(Context& ctx, quint8 address) {
   DeviceLink& link = ctx.link;
+  // The link closed on every path; a port that broke during the exchange is reported with the
+  // link's own message (the text still says the exchange failed).
   const auto finish = [&link](const QString& text) {
+    const int fault = link.fault();
     link.CloseLink();
+    if (fault != 0) link.ReportLinkError(fault);
     return text;
   };
   if (!link.OpenLink()) return finish(storedSubtitleFailure(address));

@@ -167,8 +167,9 @@ Outcome SendScrollParams(Context& ctx) {
   }
   ShowNotice(ctx, QStringLiteral("设置完成！"), 1000);
   ctx.link.CloseLink();
-  TestOK(ctx);
-  return Outcome::Done;
+  bool linkFailed = false;
+  TestOK(ctx, &linkFailed);
+  return linkFailed ? Outcome::LinkFailed : Outcome::Done;
 }
 
 void CloseScrollParams(Context& ctx) {

@@ -114,7 +114,9 @@ Outcome SendTextMessage(Context& ctx, int index) {
   st.EditorDraft[static_cast<size_t>(mode)] = st.RichTextBox1;
   st.DraftSent[static_cast<size_t>(mode)] = true;
   if (sent == Outcome::LinkFailed) return sent;
-  TestOK(ctx);
+  bool linkFailed = false;
+  TestOK(ctx, &linkFailed);
+  if (linkFailed) return Outcome::LinkFailed;  // no auto-close on a line that is gone
   FinishTextSend(ctx);
   return sent;
 }

@@ -171,7 +171,9 @@ Outcome SendStaticTextMessage(Context& ctx) {
   SaveStaticParams(ctx, mode);
   st.DraftSent[static_cast<size_t>(mode)] = true;
   if (sent == Outcome::LinkFailed) return sent;
-  TestOK(ctx);
+  bool linkFailed = false;
+  TestOK(ctx, &linkFailed);
+  if (linkFailed) return Outcome::LinkFailed;  // no auto-close on a line that is gone
   FinishTextSend(ctx);
   return sent;
 }

@@ -4,7 +4,8 @@
 
 namespace caption {
 
-QString TestOK(Context& ctx) {
+QString TestOK(Context& ctx, bool* linkFailed) {
+  if (linkFailed) *linkFailed = false;
   const Station& st = ctx.station;
   if (!st.Check1 || st.Option2 == AddressMode::Broadcast) return {};
 
@@ -22,7 +23,10 @@ QString TestOK(Context& ctx) {
     targets.append(static_cast<char>(*address));
   }
 
-  if (!ctx.link.OpenLink()) return {};
+  if (!ctx.link.OpenLink()) {
+    if (linkFailed) *linkFailed = true;
+    return {};
+  }
   ctx.clock().sleepMs(10);
   QString failures;
   for (const char raw : targets) {
@@ -33,7 +37,10 @@ QString TestOK(Context& ctx) {
     else if (ctx.link.LastReply().at(0) != 0) failures += QString::number(address) + QStringLiteral(",");
   }
   ctx.link.CloseLink();
-  if (const int fault = ctx.link.fault(); fault != 0) ctx.link.ReportLinkError(fault);
+  if (const int fault = ctx.link.fault(); fault != 0) {
+    ctx.link.ReportLinkError(fault);
+    if (linkFailed) *linkFailed = true;
+  }
   if (!failures.isEmpty())
     tell(ctx.op, Icon::None, QStringLiteral("以下为没有发送成功的设备地址码"), failures);
   return failures;

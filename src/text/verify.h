@@ -12,6 +12,8 @@ namespace caption {
 // Returns the failure list: each address that answered another byte than 0x00 followed by ",",
 // each silent one followed by ", ", in target order; shown in a box titled
 // "以下为没有发送成功的设备地址码" when not empty. The shared target is not changed.
-QString TestOK(Context& ctx);
+// `linkFailed` (optional) tells whether the port could not be opened or broke during the check
+// (the link's message was shown); the list is then empty or incomplete.
+QString TestOK(Context& ctx, bool* linkFailed = nullptr);
 
 }  // namespace caption

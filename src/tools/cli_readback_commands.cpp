@@ -46,6 +46,9 @@ int runScan(CliSession& s, const QCommandLineParser& p) {
     if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("scan takes addresses 0..254, not \"%1\"").arg(item)};
     s.station.ListView1.append(DeviceRow{QString::number(a), QString(), true});
   }
+  // The scan always uses the queue; with the queue already chosen it selects no option, so the
+  // saved address mode of the window (Gb_Dl_Dz.TXT) stays as it is.
+  s.station.Option2 = AddressMode::Queue;
   return printed(s, ScanDevices(s.ctx));
 }
 

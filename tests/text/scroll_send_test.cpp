@@ -189,6 +189,18 @@ TEST_F(ScrollSend, AMissingPortIsReportedOnceAndNothingIsSent) {
   EXPECT_FALSE(station.countdown.running);
 }
 
+TEST_F(ScrollSend, APortGoneBeforeTheDeliveryCheckEndsTheSendAsALinkFailure) {
+  station.RichTextBox1 = QStringLiteral("AB");
+  station.Option2 = AddressMode::Specified;
+  station.Text1 = QStringLiteral("7");
+  station.Text18 = QStringLiteral("30");
+  line.onWrite = [this](const QByteArray&, qint64) { line.openError = 8002; };  // gone after the send
+  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::LinkFailed);
+  EXPECT_FALSE(line.written().isEmpty());
+  EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
+  EXPECT_FALSE(station.countdown.running);  // no auto-close on a line that is gone
+}
+
 TEST_F(ScrollSend, APortThatVanishesMidSendIsReported) {
   station.RichTextBox1 = QString(100, QLatin1Char('A'));
   line.cutAfterBytes = 40;  // the frame and the size block pass, the text block breaks

@@ -46,6 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
                       VerifyRow{"mixed", QByteArray(1, '\x7F'), {}, "3,12, "}),
     [](const ::testing::TestParamInfo<VerifyRow>& p) { return std::string(p.param.name); });
 
+TEST_F(TextFixture, VerifyTellsWhenThePortIsGone) {
+  station.Option2 = AddressMode::Specified;
+  station.Text1 = QStringLiteral("7");
+  answers[7] = QByteArray(1, '\0');
+  bool linkFailed = true;
+  EXPECT_EQ(TestOK(ctx, &linkFailed), QString());
+  EXPECT_FALSE(linkFailed);
+  line.openError = 8002;
+  EXPECT_EQ(TestOK(ctx, &linkFailed), QString());
+  EXPECT_TRUE(linkFailed);
+  EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
+}
+
 TEST_F(TextFixture, VerifySpecifiedAddressThatConfirms) {
   station.Option2 = AddressMode::Specified;
   station.Text1 = QStringLiteral("7");
