@@ -224,6 +224,13 @@ LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QS
     return result;
   }
   result.fileSize = size;
+  // The decoder's own size is bounded too: a header the check above could not read (stray
+  // bytes before a JPEG's first marker, which the decoder skips) must not decode at any size.
+  if (size.width() > kMaxFileSide || size.height() > kMaxFileSide ||
+      qint64{size.width()} * size.height() > kMaxFilePixels) {
+    result.status = LoadStatus::TooLarge;
+    return result;
+  }
   const QSize target = drawnSize(size.width(), size.height(), requestedHeight);
   // A JPEG is decoded straight at a reduced size (libjpeg reduces by 1/2, 1/4 or 1/8 while
   // decoding, Qt averages the rest); every other type is read whole and averaged below.

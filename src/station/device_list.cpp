@@ -32,7 +32,7 @@ QString singleLine(QString text) {
 std::optional<QString> readDataFile(const SaveFiles& files) {
   QFile file(SaveFiles::matchName(files.programDir(), kDataFile));
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.read(SaveFiles::kMaxFileBytes);
+  QByteArray bytes = file.read(std::min(file.size(), SaveFiles::kMaxFileBytes));  // not 4 MiB per read
   if (!file.atEnd()) {
     const qsizetype cut = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
     bytes.truncate(cut + 1);

@@ -1,5 +1,6 @@
 #include "station/save_files.h"
 
+#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -27,7 +28,9 @@ QString SaveFiles::matchName(const QString& dir, const QString& name) {
 std::optional<QString> SaveFiles::readFrom(const QString& path) {
   QFile file(path);
   if (!file.exists() || file.size() > kMaxFileBytes || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return fromGbk(file.read(kMaxFileBytes));
+  // The file's own size (at most the limit, checked above): asking for the limit itself would
+  // allocate and clear 4 MiB for every small settings file read.
+  return fromGbk(file.read(std::min(file.size(), kMaxFileBytes)));
 }
 
 bool SaveFiles::writeTo(const QString& path, const QString& text) {
