@@ -2,6 +2,8 @@
 // Helpers of the screen tests: the station's own frames sent through a line of virtual caption
 // machines, and the pixels of a rendered frame.
 
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QRect>
@@ -14,13 +16,8 @@
 namespace caption::screen_testing {
 
 // Text drawing needs the GUI application (QT_QPA_PLATFORM=offscreen from the test registration).
-inline void ensureGui() {
-  if (QCoreApplication::instance() != nullptr) return;
-  static int argc = 1;
-  static char name[] = "sim_screen_tests";
-  static char* argv[] = {name, nullptr};
-  new QGuiApplication(argc, argv);
-}
+// The test program's QGuiApplication (tests/support/gui_environment.cpp) is there.
+inline void ensureGui() { ASSERT_NE(QCoreApplication::instance(), nullptr); }
 
 inline AddressTarget to(int address) {
   AddressTarget t;

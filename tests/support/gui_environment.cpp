@@ -1,5 +1,6 @@
 // One QGuiApplication for the whole test program (fonts and text layout need it), on the
-// offscreen platform unless another one is chosen.
+// offscreen platform unless another one is chosen; destroyed at the end, so that the font
+// libraries release what they hold before the leak check.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class GuiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     static int argc = 1;
-    static char name[] = "picture_tests";
+    static char name[] = "caption_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     app_ = std::make_unique<QGuiApplication>(argc, argv);
