@@ -42,8 +42,10 @@ PictureFileFacts inspectBmp(const QByteArray& b) {
   if (width != 0 && height != 0) f.claimed = QSize(clampedSide(width), clampedSide(height));
   f.complete = true;
   if (compression == 0 || compression == 3 || compression == 6) {  // uncompressed rows
+    // Compared by division: a header can claim rows whose total size does not fit 64 bits.
     const qint64 stride = (std::abs(width) * bits + 31) / 32 * 4;
-    f.complete = b.size() >= dataOffset + stride * std::abs(height);
+    const qint64 room = b.size() - dataOffset;
+    f.complete = room >= 0 && (stride == 0 || std::abs(height) <= room / stride);
   }
   return f;
 }

@@ -238,3 +238,15 @@ TEST(LoadScaledPicture, EveryTypeIsReducedByAveragingNotBySampling) {
     ++i;
   }
 }
+
+// Found by fuzzing: a bitmap header whose row size times row count does not fit 64 bits (width
+// 0xE8E8E800 read as negative, 0x4947 bits per pixel, height 0xD000364D, compression 3) was
+// multiplied out; it is incomplete.
+TEST(PictureFile, AHeaderWithAnEnormousRowSizeIsIncompleteWithoutOverflow) {
+  const QByteArray bytes = QByteArray::fromHex(
+      "424d36004a4d360300000000000b0000008000e8e8e84d3600d0e0e8474903000000008000ff004a4d3603"
+      "00000000000b0000008000e8e8e84d360000e0e8474946383961f8f8");
+  const PictureFileFacts f = inspectPictureFile(bytes);
+  EXPECT_EQ(f.kind, PictureKind::Bmp);
+  EXPECT_FALSE(f.complete);
+}
