@@ -62,7 +62,7 @@ void replySeeds() {
 void verifySeeds() {
   // Queue of three (control 0x05), addresses 1 2 3; answers 00 at 3 ms, 01 at 5 ms, silence.
   seed("verify", "queue_mixed", QByteArray::fromHex("05010203" "030100" "050101"));
-  seed("verify", "specified_ok", QByteArray::fromHex("0007" "0201" "00"));
+  seed("verify", "one_address_ok", QByteArray::fromHex("0007" "0201" "00"));
   seed("verify", "late_answer", QByteArray::fromHex("0009" "ff0100"));
 }
 
