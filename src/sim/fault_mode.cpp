@@ -40,6 +40,11 @@ Answer applyFault(const Fault& fault, const QByteArray& reply, QRandomGenerator&
       // Never the right first byte by chance: a one-byte answer must always be wrong.
       if (a.bytes[0] == reply[0]) a.bytes[0] = static_cast<char>(reply[0] ^ '\x5A');
       break;
+    case Fault::Kind::ShortByOne:
+      // The whole reply: for a two-part reply the line splits it afterwards, so the byte lost
+      // is the last of the second part.
+      a.bytes.chop(1);
+      break;
     case Fault::Kind::None:
     case Fault::Kind::CutAfterBytes:  // the line handles the cut
       break;
@@ -57,6 +62,7 @@ std::optional<Fault> parseFault(const QString& text) {
     if (mode == QStringLiteral("wrong")) return Fault{Fault::Kind::WrongByte, 0};
     if (mode == QStringLiteral("extra")) return Fault{Fault::Kind::ExtraByte, 0};
     if (mode == QStringLiteral("garbage")) return Fault{Fault::Kind::Garbage, 0};
+    if (mode == QStringLiteral("short")) return Fault{Fault::Kind::ShortByOne, 0};
     return std::nullopt;
   }
   if (mode == QStringLiteral("slow")) {

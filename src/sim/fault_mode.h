@@ -19,6 +19,7 @@ struct Fault {
     ExtraByte,      // one byte more (0xEE) after the reply
     Garbage,        // random bytes of the reply's length; the first never equals the true one
     CutAfterBytes,  // the line goes dead after `arg` bytes received in all (caption-sim closes it)
+    ShortByOne,     // one byte too few (the last), the line kept open; a one-byte reply becomes none
   };
   Kind kind = Kind::None;
   int arg = 0;  // Slow: milliseconds 0..60000; CutAfterBytes: bytes 0..2^31-1; else unused
@@ -34,11 +35,12 @@ struct Answer {
 };
 
 // The answer of a device with `fault` whose true reply is `reply`. An empty reply stays
-// empty (a fault never makes a device answer a frame that has no reply).
+// empty (a fault never makes a device answer a frame that has no reply). `rest` is left
+// empty: the line (SimLine) splits a two-part reply afterwards.
 Answer applyFault(const Fault& fault, const QByteArray& reply, QRandomGenerator& random);
 
 // A fault as the caption-sim option writes it: "silent", "slow:MS", "wrong", "extra",
-// "garbage" or "cut:N". std::nullopt for any other text or an argument out of range.
+// "garbage", "short" or "cut:N". std::nullopt for any other text or an argument out of range.
 std::optional<Fault> parseFault(const QString& text);
 
 // The option "ADDRESS:MODE[:ARG]" (address 0..254), e.g. "7:slow:300".

@@ -1,8 +1,10 @@
 #include "station/save_files.h"
 
 #include <algorithm>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 
@@ -64,6 +66,35 @@ std::optional<QString> SaveFiles::readProgramText(const QString& fileName) const
 
 bool SaveFiles::writeProgramText(const QString& fileName, const QString& text) const {
   return writeTo(matchName(programDir_, fileName), text);
+}
+
+namespace {
+
+// The temporary name of an atomic write: the target's name, a dot and six random letters and
+// digits. Six letters of one case are taken for a name someone chose ("backup", "ORIG12").
+bool isTemporaryNameOf(const QString& name, QString* target) {
+  static const QRegularExpression pattern(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
+  const QRegularExpressionMatch m = pattern.match(name);
+  if (!m.hasMatch()) return false;
+  const QString tail = m.captured(2);
+  if (tail.toLower() == tail || tail.toUpper() == tail) return false;
+  *target = m.captured(1);
+  return true;
+}
+
+}  // namespace
+
+int SaveFiles::removeInterruptedWrites(qint64 minAgeMs) const {
+  const QDir d(savefilesDir());
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  int removed = 0;
+  for (const QFileInfo& info : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    QString target;
+    if (!isTemporaryNameOf(info.fileName(), &target) || !QFileInfo(d.filePath(target)).isFile()) continue;
+    if (info.lastModified().toUTC().msecsTo(now) < minAgeMs) continue;
+    if (QFile::remove(info.filePath())) ++removed;
+  }
+  return removed;
 }
 
 QStringList splitLines(const QString& text) {

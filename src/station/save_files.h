@@ -46,6 +46,12 @@ class SaveFiles {
   // The first line of a file (for the one-value settings files), or std::nullopt.
   std::optional<QString> readFirstLine(const QString& fileName) const;
 
+  // Removes what interrupted writes left in `savefiles`: a file "NAME.XXXXXX" (six random
+  // letters and digits, with upper- and lower-case letters among them) beside an existing file
+  // NAME, once it is older than `minAgeMs` (a younger one may belong to a write still going on
+  // in another process). A name like "NAME.backup" is kept. Returns the number removed.
+  int removeInterruptedWrites(qint64 minAgeMs = 60000) const;
+
   static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
 
  private:

@@ -47,6 +47,7 @@ void restoreSettings(Context& ctx) {
   st.EditorDraft[0] = st.RichTextBox1;
 
   ctx.files.ensureSavefiles();
+  ctx.files.removeInterruptedWrites();
   loadDeviceList(ctx);
 
   const auto port = indexIn(ctx.files, QStringLiteral("COM.TXT"), 12);

@@ -107,7 +107,8 @@ int main(int argc, char* argv[]) {
   parser.addOption({QStringLiteral("baud"), QStringLiteral("The devices' starting rate, 1200..115200."),
                     QStringLiteral("RATE"), QStringLiteral("115200")});
   parser.addOption({QStringLiteral("fault"),
-                    QStringLiteral("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|cut:N (repeatable)."),
+                    QStringLiteral("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|short|cut:N "
+                                   "(repeatable)."),
                     QStringLiteral("ADDRESS:MODE[:ARG]")});
   parser.addOption({QStringLiteral("screens"),
                     QStringLiteral("Keep each device's screen as DIR/<address>.png (720x576), rewritten when it changes."),

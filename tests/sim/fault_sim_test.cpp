@@ -1,4 +1,5 @@
-// Virtual caption machines with faults: silent, slow, a wrong or extra byte, garbage, a cut line;
+// Virtual caption machines with faults: silent, slow, a wrong or extra byte, garbage, one byte
+// short, a cut line;
 // and the caption-sim option text that names them.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,20 @@ using namespace caption;
 using namespace caption::sim;
 
 namespace {
+AddressTarget one(int address) {
+  AddressTarget t;
+  t.TargetAddress = static_cast<quint8>(address);
+  return t;
+}
+
+// A static text of `codes` in the small font for address 7, kept as its stored subtitle.
+QByteArray staticText(const QByteArray& codes) {
+  StaticTextFields f;
+  f.font = 1;
+  f.codeBytes = static_cast<quint16>(codes.size());
+  return StaticTextFrame(one(7), f) + StaticTextBlock(codes);
+}
+
 // The whole answer to a query read in two counted parts: the first, then the held rest.
 QByteArray ask(SimLine& line, const QByteArray& frame) {
   QByteArray reply = line.receive(frame);
@@ -26,6 +41,7 @@ TEST(FaultSim, EachModeChangesThePresenceAnswer) {
       {{Fault::Kind::None, 0}, 0, "07"},          {{Fault::Kind::Silent, 0}, 0, nullptr},
       {{Fault::Kind::Slow, 250}, 250, "07"},      {{Fault::Kind::WrongByte, 0}, 0, "F8"},
       {{Fault::Kind::ExtraByte, 0}, 0, "07EE"},   {{Fault::Kind::CutAfterBytes, 100}, 0, "07"},
+      {{Fault::Kind::ShortByOne, 0}, 0, nullptr},  // the one byte is the byte lost
   };
   for (const auto& row : rows) {
     SimLine line({7, 8});
@@ -40,6 +56,41 @@ TEST(FaultSim, EachModeChangesThePresenceAnswer) {
     }
     // The other device keeps answering correctly.
     EXPECT_EQ(HexReply(line.receive(PresenceQueryFrame(8))), QStringLiteral("08"));
+  }
+}
+
+// One byte short: the last byte of the whole answer is lost, so a two-part answer keeps its
+// counted first part and loses the last byte of the second (the station waits for it in vain).
+TEST(FaultSim, AShortAnswerLosesItsLastByteAndKeepsTheFirstPart) {
+  const struct {
+    const char* name;
+    QByteArray before;  // frames the device takes first (it acts on them despite its fault)
+    QByteArray query;
+    const char* first;
+    const char* rest;
+  } rows[] = {
+      {"status of an untouched machine", {}, StatusRequestFrame(7), "000000",
+       "1A0055020B190C030B05"
+       "0007"
+       "00001E000000000000"
+       "00000000000000"
+       "00000000000000"
+       "000000"},  // the last byte, 01 (pause function on), lost
+      {"stored subtitle with a text", staticText(bytesOf({0xB0, 0xA1, 0xFF, 0xB0, 0xA2})), StoredSubtitleQuery(7),
+       "01200005", "B0A1FFB0"},
+      // Only the 4-byte head and no text: the head itself is short and nothing follows it.
+      {"no stored subtitle", {}, StoredSubtitleQuery(7), "000000", ""},
+      {"service read of 11 bytes", {}, ServiceReadFrame(0), "00010203040506070809", ""},
+  };
+  for (const auto& row : rows) {
+    SimLine line({7});
+    ASSERT_TRUE(line.setFault(7, {Fault::Kind::ShortByOne, 0}));
+    if (!row.before.isEmpty()) line.receive(row.before);
+    const QList<Answer> answers = line.answer(row.query);
+    ASSERT_EQ(answers.size(), 1) << row.name;
+    EXPECT_EQ(answers[0].delayMs, 0) << row.name;
+    EXPECT_EQ(HexReply(answers[0].bytes), QString::fromLatin1(row.first)) << row.name;
+    EXPECT_EQ(HexReply(answers[0].rest), QString::fromLatin1(row.rest)) << row.name;
   }
 }
 
@@ -100,6 +151,10 @@ TEST(FaultOption, TextsAndTheirFaults) {
       {"12:extra", true, 12, Fault::Kind::ExtraByte, 0},
       {"3:GARBAGE", true, 3, Fault::Kind::Garbage, 0},
       {"3:cut:4096", true, 3, Fault::Kind::CutAfterBytes, 4096},
+      {"9:short", true, 9, Fault::Kind::ShortByOne, 0},
+      {"9: Short ", true, 9, Fault::Kind::ShortByOne, 0},
+      {"9:short:1", false, 0, Fault::Kind::None, 0},
+      {"9:shor", false, 0, Fault::Kind::None, 0},
       {"255:silent", false, 0, Fault::Kind::None, 0},
       {"7:slow", false, 0, Fault::Kind::None, 0},
       {"7:slow:-5", false, 0, Fault::Kind::None, 0},

@@ -1,6 +1,7 @@
 // The settings files: GBK on disk, names matched without regard to case, whole and atomic.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -76,6 +77,38 @@ TEST_F(SaveFilesTest, AWriteLeavesNoTemporaryFileBehind) {
   ASSERT_TRUE(files.writeText(QStringLiteral("COM.TXT"), QStringLiteral("4")));
   EXPECT_EQ(QDir(files.savefilesDir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("COM.TXT")});
   EXPECT_EQ(files.readFirstLine(QStringLiteral("COM.TXT")), QStringLiteral("4"));
+}
+
+// What a killed write leaves behind is cleared once it is old enough; the files it belongs to,
+// files with other names and a write that may still be going on are kept.
+TEST_F(SaveFilesTest, LeftoversOfInterruptedWritesAreRemovedAndNothingElse) {
+  putRaw(QStringLiteral("COM.TXT"), "1");
+  putRaw(QStringLiteral("BTL.TXT"), "7");
+  const QStringList leftovers{QStringLiteral("COM.TXT.GjlPio"), QStringLiteral("BTL.TXT.a7Qz0K")};
+  const QStringList kept{
+      QStringLiteral("COM.TXT.backup"),  // one case: a name someone chose
+      QStringLiteral("COM.TXT.ORIG12"),
+      QStringLiteral("COM.TXT.Ab1"),      // not six characters
+      QStringLiteral("COM.TXT.Ab1-Cd"),   // not letters and digits
+      QStringLiteral("GONE.TXT.Xy12Ab"),  // no file of that name
+      QStringLiteral("notes.txt"),
+  };
+  for (const QString& name : leftovers + kept) putRaw(name, "partial");
+  const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+  for (const QString& name : leftovers + kept) {
+    QFile f(QDir(files.savefilesDir()).filePath(name));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+  }
+  putRaw(QStringLiteral("COM.TXT.Nw9Xc2"), "being written");  // new: may be another write
+
+  EXPECT_EQ(files.removeInterruptedWrites(), 2);
+  QStringList expected = kept + QStringList{QStringLiteral("COM.TXT"), QStringLiteral("BTL.TXT"),
+                                            QStringLiteral("COM.TXT.Nw9Xc2")};
+  expected.sort();
+  EXPECT_EQ(QDir(files.savefilesDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+  EXPECT_EQ(rawSaved(QStringLiteral("COM.TXT")), QByteArray("1"));
+  EXPECT_EQ(files.removeInterruptedWrites(0), 1);  // without the age limit the young one goes too
 }
 
 TEST_F(SaveFilesTest, DamagedFilesReadWithoutHarm) {

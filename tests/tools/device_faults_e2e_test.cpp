@@ -88,6 +88,8 @@ const FaultCase kCases[] = {
     {"ScrollWrongByte", "wrong", kScroll, 0, "以下为没有发送成功的设备地址码: 7,", nullptr, 5000},
     {"ScrollExtraByte", "extra", kScroll, 0, "以下为没有发送成功的设备地址码: 7, ", nullptr, 5000},
     {"ScrollGarbage", "garbage", kScroll, 0, "以下为没有发送成功的设备地址码: 7,", nullptr, 5000},
+    // One byte short: the one-byte 0x00 is the byte lost, as silent as silence.
+    {"ScrollShort", "short", kScroll, 0, "以下为没有发送成功的设备地址码: 7, ", nullptr, 5000},
     {"ScrollCutMidWrite", "cut:3", kScroll, 1, kPortLost, "操作完成", 3000},
     {"StaticSilent", "silent", kStatic, 0, "以下为没有发送成功的设备地址码: 7, ", nullptr, 5000},
     // Status: 3 bytes, then the announced length + 39, each with 500 ms of silence.
@@ -97,6 +99,8 @@ const FaultCase kCases[] = {
     {"StatusWrongByte", "wrong", kStatus, 1, kStatus2, nullptr, 2500},
     {"StatusExtraByte", "extra", kStatus, 1, kStatus2, nullptr, 2500},
     {"StatusGarbage", "garbage", kStatus, 1, kStatus2, nullptr, 2500},
+    // The 3 bytes come whole, the block of 39 one byte short: the second read times out.
+    {"StatusShort", "short", kStatus, 1, kStatus2, "          以下是地址码为", 2500},
     {"StatusCutMidRead", "cut:3", kStatus, 1, kPortLost, nullptr, 2000},
     // Scan: one byte, the address itself, within 301 ms.
     {"ScanSilent", "silent", kScan, 0, "已连接设备：0个", nullptr, 2000},
@@ -105,12 +109,15 @@ const FaultCase kCases[] = {
     {"ScanWrongByte", "wrong", kScan, 0, "已连接设备：0个", nullptr, 2000},
     {"ScanExtraByte", "extra", kScan, 0, "已连接设备：0个", nullptr, 2000},
     {"ScanGarbage", "garbage", kScan, 0, "已连接设备：0个", nullptr, 2000},
+    {"ScanShort", "short", kScan, 0, "已连接设备：0个", nullptr, 2000},
     {"ScanCutMidRead", "cut:3", kScan, 1, kPortLost, "已连接设备", 2000},
     // Identity: every rate of four channels, 100 ms each; the first channel is the device.
     {"IdentitySilent", "silent", kIdentity, 1, kChannel1Failed, nullptr, 7000},
     {"IdentitySlowWithin", "slow:50", kIdentity, 0,
      ": 第1路：成功读出! 版本号V054、波特率115200BPS、地址码7 (十进制)", nullptr, 7000},
     {"IdentityExtraByte", "extra", kIdentity, 1, kChannel1Failed, nullptr, 7000},
+    // Both one-byte answers are lost at every rate: the channel fails and BTL.TXT stays.
+    {"IdentityShort", "short", kIdentity, 1, kChannel1Failed, nullptr, 7000},
     // The line is gone after the first query: the next open finds no port.
     {"IdentityCut", "cut:3", kIdentity, 1, "警告！: 该串口不存在！", "第1路", 2000},
     // Stored subtitle: 4 bytes, then the announced length, with 3000 ms of silence.
@@ -118,6 +125,9 @@ const FaultCase kCases[] = {
     {"SubtitleSlowBeyond", "slow:3500", kSubtitle, 1, "(地址码 7 的设备)  通信错误！", nullptr, 4500},
     {"SubtitleSlowWithin", "slow:1000", kSubtitle, 0, "(地址码 7 的设备)  无静止字幕！", nullptr, 3000},
     {"SubtitleCutMidRead", "cut:3", kSubtitle, 1, "(地址码 7 的设备)  通信错误！", nullptr, 2000},
+    // Nothing stored: 3 of the 4 head bytes arrive and the read of 4 times out (a short text
+    // after a whole head: DeviceFaultsShortText below).
+    {"SubtitleShort", "short", kSubtitle, 1, "(地址码 7 的设备)  通信错误！", "(地址码 7 的设备)  无静止字幕！", 4500},
     // Service read-back kind 4: one byte within 250 ms, printed in hex.
     {"ServiceSilent", "silent", kService, 1, "Err", nullptr, 1500},
     {"ServiceSlowBeyond", "slow:400", kService, 1, "Err", nullptr, 1500},
@@ -125,10 +135,14 @@ const FaultCase kCases[] = {
     {"ServiceWrongByte", "wrong", kService, 0, "BF", nullptr, 1500},
     {"ServiceExtraByte", "extra", kService, 1, "Err", nullptr, 1500},
     {"ServiceCutMidRead", "cut:3", kService, 1, kPortLost, nullptr, 1500},
+    {"ServiceShort", "short", kService, 1, "Err", nullptr, 1500},
+    // Kind 0: 10 of the 11 counted bytes arrive; the bytes that came are not printed.
+    {"ServiceShortOfEleven", "short", {"service-read", "0"}, 1, "Err", "00010203", 1500},
     // Font library: each block acknowledged with 0x55 within 5500 ms; the first block fails.
     {"FontSilent", "silent", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 7500},
     {"FontWrongByte", "wrong", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 2000},
     {"FontGarbage", "garbage", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 2000},
+    {"FontShort", "short", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 7500},
     // Cut inside the second block (the first block of 4096 bytes and its header come before):
     // the write or the read finds the port gone.
     {"FontCutMidBlock", "cut:5000", kFont, 1, kPortLost, "ok: 下载完成", 3000},
@@ -188,6 +202,27 @@ TEST_P(DeviceFaults, EndsInTimeWithItsMessageAndLeavesTheSettings) {
 
 INSTANTIATE_TEST_SUITE_P(AgainstFaultyDevices, DeviceFaults, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<FaultCase>& row) { return std::string(row.param.name); });
+
+// A stored text read back one byte short: the head (01, font, length) comes whole, the text one
+// byte short; the read of the text times out and the failure is shown, not a text cut short.
+TEST(DeviceFaultsShortText, StoredSubtitleWithItsTextOneByteShort) {
+  QTemporaryDir dir;
+  SimulatorProcess sim(QStringLiteral("7"), {QStringLiteral("--fault"), QStringLiteral("7:short")});
+  ASSERT_FALSE(sim.path.isEmpty());
+  const QStringList base{QStringLiteral("--port"), sim.path, QStringLiteral("--program-dir"), dir.path()};
+  // The device keeps the text even though it answers short (no delivery check is asked for).
+  CtlResult r = runCaptionctl(base + QStringList{"--address", "7", "--no-verify", "static", "--small", "上\n下"});
+  ASSERT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString() << r.err.toStdString();
+  ASSERT_TRUE(sim.frames().contains(QStringLiteral("0x23 static to 7 small spacing 5 x 0 y 0 brightness 0 background 6: 上/下")))
+      << sim.frames().join('\n').toStdString();
+  QElapsedTimer timer;
+  timer.start();
+  r = runCaptionctl(base + kSubtitle);
+  const std::string out = r.lines.join(QLatin1Char('\n')).toStdString() + "\n" + r.err.toStdString();
+  EXPECT_LE(timer.elapsed(), 4500) << out;  // the 3000 ms silence after the last byte, and a margin
+  EXPECT_EQ(r.exitCode, 1) << out;
+  EXPECT_EQ(r.lines, QStringList{QStringLiteral("(地址码 7 的设备)  通信错误！")}) << out;
+}
 
 // A line cut inside a short frame: the link's message is shown, from the write that found the
 // port gone or from the delivery check's open, no delivery list is printed, and the command
