@@ -72,7 +72,9 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
       return HexReply(lastReply_);
     }
     if (waiting > seen) {
-      ++seen;
+      // All that arrived counts at once: taking one byte per 1 ms pass would let a long reply
+      // that stops short run on for its length in milliseconds before the timeout began.
+      seen = waiting;
       start = clock_.nowMs();
     } else if (clock_.nowMs() - start > static_cast<qint64>(timeoutMs)) {
       port_.discardInput();

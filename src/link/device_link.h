@@ -38,7 +38,8 @@ class DeviceLink {
   // Returns at once when the port has failed.
   void WaitSent();
   // `ReadReply`: waits for exactly `count` bytes (1 or more), restarting the `timeoutMs`
-  // inactivity timeout each pass in which more bytes wait than counted so far. Returns the
+  // inactivity timeout whenever more bytes wait than before (so a reply that stops short
+  // fails `timeoutMs` after its last byte, however long it is). Returns the
   // `HexReply` text, or "Err" after the silence exceeded the timeout (the waiting bytes are
   // discarded) or when the port failed. Window events do not run.
   QString ReadReply(quint16 count, quint32 timeoutMs);

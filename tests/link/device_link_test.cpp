@@ -131,9 +131,22 @@ TEST_F(LinkTest, TheCountMustMatchExactly) {
   const qint64 t0 = clock.nowMs();
   line.deliverNow(QByteArray("\x00\x01", 2));
   EXPECT_EQ(link.ReadReply(1, 100), QStringLiteral("Err"));
-  // The counter climbs one per pass, then 100 ms of silence end the read.
+  // Two bytes where one was asked for: 100 ms of silence end the read.
   EXPECT_GT(clock.nowMs() - t0, 100);
   EXPECT_LE(clock.nowMs() - t0, 104);
+  EXPECT_EQ(line.bytesAvailable(), 0);
+}
+
+// A long reply that stops one byte short fails one timeout after its last byte, not after as
+// many extra milliseconds as it has bytes.
+TEST_F(LinkTest, ALongReplyThatStopsShortFailsOneTimeoutAfterItsLastByte) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  line.deliverNow(QByteArray(4095, '\x33'));
+  line.deliver(QByteArray(1, '\x44'), t0 + 100);  // one more byte, still short of 4097
+  EXPECT_EQ(link.ReadReply(4097, 250), QStringLiteral("Err"));
+  EXPECT_GT(clock.nowMs() - t0, 350);
+  EXPECT_LE(clock.nowMs() - t0, 354);
   EXPECT_EQ(line.bytesAvailable(), 0);
 }
 

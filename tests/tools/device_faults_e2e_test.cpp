@@ -138,6 +138,8 @@ const FaultCase kCases[] = {
     {"ServiceShort", "short", kService, 1, "Err", nullptr, 1500},
     // Kind 0: 10 of the 11 counted bytes arrive; the bytes that came are not printed.
     {"ServiceShortOfEleven", "short", {"service-read", "0"}, 1, "Err", "00010203", 1500},
+    // Kind 2: 4095 of 4096 bytes; the read ends 250 ms after the last byte, not 4 s later.
+    {"ServiceShortOfABlock", "short", {"service-read", "2"}, 1, "Err", nullptr, 1500},
     // Font library: each block acknowledged with 0x55 within 5500 ms; the first block fails.
     {"FontSilent", "silent", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 7500},
     {"FontWrongByte", "wrong", kFont, 1, "错误: 返回错误2  0", "ok: 下载完成", 2000},
