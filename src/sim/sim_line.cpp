@@ -50,7 +50,9 @@ QList<Answer> SimLine::deliver(const Message& m, qint32 lineBaud) {
   QString line = describe(m);
   if (m.command == 0x91 && !joined.isEmpty()) line += QStringLiteral(" ack ") + HexReply(joined);
   if (!anyAtRate) line += QStringLiteral(" [no device listens at %1 baud]").arg(lineBaud);
+  if (log_.size() >= kLogLimit) log_.remove(0, log_.size() - kLogLimit + 1);
   log_.append(line);
+  ++logTotal_;
   return answers;
 }
 

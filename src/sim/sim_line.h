@@ -44,8 +44,12 @@ class SimLine {
   // The device at `address`, or nullptr.
   const VirtualDevice* device(quint8 address) const;
   QList<int> addresses() const;
-  // One line per message received, decoded.
+  // One line per message received, decoded: the latest `kLogLimit` of them (a line that runs
+  // for days must not keep every frame it ever heard).
   const QStringList& log() const { return log_; }
+  // How many lines were ever logged (also those no longer kept).
+  qint64 logTotal() const { return logTotal_; }
+  static constexpr qsizetype kLogLimit = 5000;
 
  private:
   QList<Answer> deliver(const Message& m, qint32 lineBaud);
@@ -54,6 +58,7 @@ class SimLine {
   qint32 readerBaud_ = kDefaultBaud;  // the rate of the bytes the reader holds
   QList<std::shared_ptr<VirtualDevice>> devices_;
   QStringList log_;
+  qint64 logTotal_ = 0;
   qint64 received_ = 0;
   QByteArray held_;
   qint64 cutAt_ = -1;  // -1: no cut

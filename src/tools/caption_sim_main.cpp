@@ -3,6 +3,7 @@
 // received, decoded. Each device listens at its own baud rate; the rate the station set on the
 // line is read from the terminal settings each time bytes arrive. With --screens DIR every
 // device's screen is kept as DIR/<address>.png, rewritten when a message changes it.
+#include <algorithm>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,7 +51,7 @@ bool isKnownRate(qint32 rate) {
 // set on the line; a slow device's answer waits its delay; after a cut the master is closed.
 // `screens` (may be null) is brought up to date after every message received.
 void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line, caption::sim::ScreenFiles* screens) {
-  qsizetype logged = 0;
+  qint64 logged = 0;
   while (!stopRequested) {
     if (line.isCut()) {  // the plug is pulled: wait for the end
       QThread::msleep(20);
@@ -65,8 +66,12 @@ void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line, caption::s
       QThread::msleep(kRestGapMs);  // the station takes the first counted part alone
       writeAll(pty, a.rest);
     }
-    const bool received = logged < line.log().size();
-    for (; logged < line.log().size(); ++logged) printLine(line.log()[logged]);
+    // The lines logged since the last pass (the line keeps only its latest ones).
+    const QStringList& log = line.log();
+    const qint64 fresh = std::min<qint64>(line.logTotal() - logged, log.size());
+    const bool received = fresh > 0;
+    for (qsizetype i = log.size() - static_cast<qsizetype>(fresh); i < log.size(); ++i) printLine(log[i]);
+    logged = line.logTotal();
     if (received && screens != nullptr) screens->update(line);
     if (line.isCut()) {
       pty.close();

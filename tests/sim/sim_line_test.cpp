@@ -107,3 +107,17 @@ TEST(SimLine, DeviceTextDecodesPunctuationAndLineBreaks) {
   // A CR LF is one full-width space; a full-width comma reads as its ASCII form.
   EXPECT_EQ(decodeDeviceText(EncodeScrollText(QStringLiteral("欢迎。A\r\nB，1"))), QStringLiteral("欢迎。A B,1"));
 }
+
+// A line that runs for days keeps only its latest log lines, and counts them all.
+TEST(SimLine, TheLogKeepsItsLatestLinesAndCountsAll) {
+  SimLine line({1});
+  const qint64 total = SimLine::kLogLimit + 7;
+  for (qint64 i = 0; i < total; ++i) line.receive(VerifyFrame(static_cast<quint8>(i % 2 + 1)));
+  EXPECT_EQ(line.logTotal(), total);
+  ASSERT_EQ(line.log().size(), SimLine::kLogLimit);
+  // The last frame (i = total - 1 = 5006: address 1) is the last line; the first kept one is
+  // the eighth ever logged (i = 7: address 2).
+  EXPECT_TRUE(line.log().last().contains(QStringLiteral("to 1"))) << line.log().last().toStdString();
+  EXPECT_TRUE(line.log().first().contains(QStringLiteral("to 2"))) << line.log().first().toStdString();
+  EXPECT_TRUE(line.log()[1].contains(QStringLiteral("to 1"))) << line.log()[1].toStdString();
+}
