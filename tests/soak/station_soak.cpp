@@ -57,8 +57,11 @@ class Soak {
       : dir_(programDir), app_(programDir, clock), log_(logPath) {
     if (!logPath.isEmpty()) (void)log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     app_.op().answerer = [this](const Message& m) {
-      const bool failed = std::any_of(failureMarks().begin(), failureMarks().end(),
-                                      [&](const QString& mark) { return m.text.contains(mark); });
+      // The delivery check puts its list of failed addresses in the text and its heading in
+      // the title: both are looked at.
+      const bool failed = std::any_of(failureMarks().begin(), failureMarks().end(), [&](const QString& mark) {
+        return m.title.contains(mark) || m.text.contains(mark);
+      });
       if (failed) ++failures_;
       write(QStringLiteral("round %1 step %2 %3box: %4 | %5")
                 .arg(round_)
