@@ -54,7 +54,7 @@ const QStringList& failureMarks() {
 class Soak {
  public:
   Soak(const QString& programDir, const QString& logPath, RealClock& clock)
-      : dir_(programDir), app_(programDir, clock), log_(logPath) {
+      : app_(programDir, clock), log_(logPath) {
     if (!logPath.isEmpty()) (void)log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     app_.op().answerer = [this](const Message& m) {
       // The delivery check puts its list of failed addresses in the text and its heading in
@@ -193,7 +193,6 @@ class Soak {
     closeForm2();
   }
 
-  QString dir_;
   StationApp app_;
   QFile log_;
   int round_ = 0;
