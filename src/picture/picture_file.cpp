@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace caption {
 
@@ -116,11 +117,26 @@ PictureFileFacts inspectJpeg(const QByteArray& b) {
   return f;
 }
 
+// A PNG is complete when its chunks, walked by their stated lengths, reach the end chunk inside
+// the file. The decoder takes a chunk's length on trust and sets aside (and clears) that much
+// memory before reading it: a 268-byte file whose text chunk claimed 1.9 GB cost that much.
+bool pngChunksEndInside(const QByteArray& b) {
+  qsizetype pos = 8;
+  while (pos + 12 <= b.size()) {
+    const qint64 length = be32(b, pos);
+    const qint64 end = qint64{pos} + 12 + length;  // length, type, data, check
+    if (end > b.size()) return false;
+    if (b.mid(pos + 4, 4) == "IEND") return true;
+    pos = static_cast<qsizetype>(end);
+  }
+  return false;
+}
+
 PictureFileFacts inspectPng(const QByteArray& b) {
   PictureFileFacts f{PictureKind::Png, {}, false};
   if (b.size() < 24) return f;
   f.claimed = QSize(clampedSide(be32(b, 16)), clampedSide(be32(b, 20)));
-  f.complete = b.lastIndexOf(QByteArrayView("IEND", 4)) > 24;
+  f.complete = pngChunksEndInside(b);
   return f;
 }
 
@@ -133,6 +149,17 @@ PictureFileFacts inspectIco(const QByteArray& b) {
   const int w = static_cast<int>(byteAt(b, 6));
   const int h = static_cast<int>(byteAt(b, 7));
   f.claimed = QSize(w == 0 ? 256 : w, h == 0 ? 256 : h);
+  // The first icon may be a whole PNG file (at the offset and length its entry states), which
+  // the decoder reads as such: it must pass the PNG check too.
+  if (b.size() >= 22) {
+    const qint64 length = le32(b, 14);
+    const qint64 offset = le32(b, 18);
+    if (offset < b.size()) {
+      const QByteArray icon = b.mid(static_cast<qsizetype>(offset),
+                                    static_cast<qsizetype>(std::min<qint64>(length, b.size() - offset)));
+      if (icon.startsWith("\x89PNG\r\n\x1A\n")) f.complete = pngChunksEndInside(icon);
+    }
+  }
   return f;
 }
 
@@ -243,8 +270,15 @@ LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QS
     return result;
   }
   if (picture.size() != target) {
-    // Qt averages only 32-bit pictures; a 1-bit, indexed or gray one would be sampled.
-    picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // Qt averages only 32- and 64-bit colour pictures; a 1-bit, indexed or gray one would be
+    // sampled. The conversion keeps the depth so that Qt can do it in place: a picture at the
+    // size limit (256 MB at 32 bits, 512 MB at 64) is not held twice.
+    const bool wide = picture.depth() == 64;
+    const QImage::Format averaged =
+        picture.hasAlphaChannel()
+            ? (wide ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied)
+            : (wide ? QImage::Format_RGBX64 : QImage::Format_RGB32);
+    picture = std::move(picture).convertToFormat(averaged);
     picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   surface.assign(onWhite(picture));

@@ -22,7 +22,8 @@ struct PictureFileFacts {
 // Reads the header of a picture file held in `bytes` (pure; never fails). `complete` is judged
 // where the format allows it cheaply: BMP (uncompressed data against the file size), GIF (the
 // first image's data blocks end inside the file), JPEG (an end marker after the scan start),
-// PNG (the end chunk is present); ICO is left to the decoder.
+// PNG (every chunk lies inside the file, up to the end chunk); ICO: only a PNG held as its first
+// icon is checked, the rest is left to the decoder.
 PictureFileFacts inspectPictureFile(const QByteArray& bytes);
 
 // The widest picture a file is drawn at; only rendered text reaches the device's 896.

@@ -239,6 +239,83 @@ TEST(LoadScaledPicture, EveryTypeIsReducedByAveragingNotBySampling) {
   }
 }
 
+// Found by fuzzing: a 268-byte PNG whose text chunk after the picture data claimed 0x74220025
+// bytes made the decoder set aside and clear 1.9 GB before it found the file too short. A chunk
+// that runs past the end of the file now makes the file incomplete, in a PNG of its own or in a
+// PNG held as an icon.
+TEST(PictureFile, APngChunkRunningPastTheEndIsIncomplete) {
+  const QByteArray good = bytesOf(data("pattern_32x8.png"));
+  ASSERT_TRUE(good.endsWith(QByteArray::fromHex("0000000049454E44AE426082")));
+  const QByteArray iend = good.right(12);
+  const auto withChunkBeforeEnd = [&](const char* hex) { return good.chopped(12) + QByteArray::fromHex(hex) + iend; };
+  const auto asIcon = [](const QByteArray& png) {
+    QByteArray ico = QByteArray::fromHex("000001000100") + QByteArray::fromHex("200800000100" "2000");
+    for (const quint32 v : {static_cast<quint32>(png.size()), quint32{22}})
+      for (int i = 0; i < 4; ++i) ico.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return ico + png;
+  };
+  const QByteArray textPastEnd = withChunkBeforeEnd("7422002574455874" "646174653a6d6f64696679");
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool complete;
+  } rows[] = {
+      {"good", good, true},
+      {"bytes after the end chunk", good + "trailing", true},
+      {"empty text chunk", withChunkBeforeEnd("0000000074455874" "00000000"), true},
+      {"text chunk claiming 1.9 GB", textPastEnd, false},
+      {"chunk length at the top of 32 bits", withChunkBeforeEnd("FFFFFFFF74455874"), false},
+      {"icon holding a good PNG", asIcon(good), true},
+      {"icon holding the long text chunk", asIcon(textPastEnd), false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(inspectPictureFile(r.bytes).complete, r.complete) << r.name;
+
+  QTemporaryDir dir;
+  const auto load = [&](const QByteArray& bytes, WorkSurface& s) {
+    const QString path = dir.filePath(QStringLiteral("picture"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size());
+    f.close();
+    return LoadScaledPicture(s, 96, path);
+  };
+  WorkSurface s;
+  ASSERT_EQ(load(asIcon(good), s).status, LoadStatus::Loaded) << "a PNG held as an icon still loads";
+  EXPECT_EQ(QSize(s.width(), s.height()), QSize(32, 8));
+  for (const QByteArray& bad : {textPastEnd, asIcon(textPastEnd)}) {
+    WorkSurface untouched;
+    const LoadResult r = load(bad, untouched);
+    EXPECT_EQ(r.status, LoadStatus::Truncated);
+    EXPECT_EQ(loadMessage(r), QStringLiteral("图片文件不完整，图片数据缺失，不能读取"));
+    EXPECT_EQ(untouched.width(), 0);
+  }
+}
+
+TEST(LoadScaledPicture, SixteenBitPicturesAreAveragedAndLaidOnWhite) {
+  // 16 bits per channel decode to 64-bit pixels, which are reduced at that depth. A checkerboard
+  // of black and white (opaque) or of black and clear (with alpha) must come out mid gray.
+  QTemporaryDir dir;
+  QImage opaque(1000, 200, QImage::Format_RGBX64);
+  QImage clear(1000, 200, QImage::Format_RGBA64);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 1000; ++x) {
+      const bool ink = ((x + y) & 1) != 0;
+      opaque.setPixelColor(x, y, ink ? QColor(Qt::black) : QColor(Qt::white));
+      clear.setPixelColor(x, y, ink ? QColor(Qt::black) : QColor(0, 0, 0, 0));
+    }
+  for (const QImage& picture : {opaque, clear}) {
+    const QString path = dir.filePath(QStringLiteral("deep%1.png").arg(picture.hasAlphaChannel()));
+    ASSERT_TRUE(picture.save(path));
+    ASSERT_EQ(static_cast<int>(bytesOf(path).at(24)), 16) << "the file must hold 16-bit samples";
+    WorkSurface s;
+    ASSERT_EQ(LoadScaledPicture(s, 96, path).status, LoadStatus::Loaded);
+    ASSERT_EQ(QSize(s.width(), s.height()), QSize(480, 96));
+    int outside = 0;
+    for (int y = 1; y < 95; ++y)
+      for (int x = 1; x < 479; ++x) outside += std::abs(qGray(s.image().pixel(x, y)) - 127) > 12;
+    EXPECT_EQ(outside, 0) << path.toStdString();
+  }
+}
+
 // Found by fuzzing: a bitmap header whose row size times row count does not fit 64 bits (width
 // 0xE8E8E800 read as negative, 0x4947 bits per pixel, height 0xD000364D, compression 3) was
 // multiplied out; it is incomplete.
