@@ -23,6 +23,18 @@ QByteArray bytesOf(const QString& path) {
 
 int level(const WorkSurface& s, int x, int y) { return qGray(s.image().pixel(x, y)); }
 
+// Loads `path` at height 96: a 1000×200 one-pixel checkerboard must come out 480×96 and an even
+// mid gray (the border pixels aside).
+void expectEvenMidGray(const QString& path) {
+  WorkSurface s;
+  ASSERT_EQ(LoadScaledPicture(s, 96, path).status, LoadStatus::Loaded) << path.toStdString();
+  ASSERT_EQ(QSize(s.width(), s.height()), QSize(480, 96)) << path.toStdString();
+  int outside = 0;
+  for (int y = 1; y < 95; ++y)
+    for (int x = 1; x < 479; ++x) outside += std::abs(qGray(s.image().pixel(x, y)) - 127) > 12;
+  EXPECT_EQ(outside, 0) << path.toStdString();
+}
+
 }  // namespace
 
 struct SizeRow {
@@ -227,13 +239,7 @@ TEST(LoadScaledPicture, EveryTypeIsReducedByAveragingNotBySampling) {
     for (const char* type : {"png", "bmp", "jpg"}) {
       const QString path = dir.filePath(QStringLiteral("checker%1.%2").arg(i).arg(QLatin1String(type)));
       ASSERT_TRUE(picture.save(path, nullptr, 100)) << path.toStdString();
-      WorkSurface s;
-      ASSERT_EQ(LoadScaledPicture(s, 96, path).status, LoadStatus::Loaded);
-      ASSERT_EQ(QSize(s.width(), s.height()), QSize(480, 96));
-      int outside = 0;
-      for (int y = 1; y < 95; ++y)
-        for (int x = 1; x < 479; ++x) outside += std::abs(qGray(s.image().pixel(x, y)) - 127) > 12;
-      EXPECT_EQ(outside, 0) << path.toStdString();
+      expectEvenMidGray(path);
     }
     ++i;
   }
@@ -306,13 +312,7 @@ TEST(LoadScaledPicture, SixteenBitPicturesAreAveragedAndLaidOnWhite) {
     const QString path = dir.filePath(QStringLiteral("deep%1.png").arg(picture.hasAlphaChannel()));
     ASSERT_TRUE(picture.save(path));
     ASSERT_EQ(static_cast<int>(bytesOf(path).at(24)), 16) << "the file must hold 16-bit samples";
-    WorkSurface s;
-    ASSERT_EQ(LoadScaledPicture(s, 96, path).status, LoadStatus::Loaded);
-    ASSERT_EQ(QSize(s.width(), s.height()), QSize(480, 96));
-    int outside = 0;
-    for (int y = 1; y < 95; ++y)
-      for (int x = 1; x < 479; ++x) outside += std::abs(qGray(s.image().pixel(x, y)) - 127) > 12;
-    EXPECT_EQ(outside, 0) << path.toStdString();
+    expectEvenMidGray(path);
   }
 }
 
