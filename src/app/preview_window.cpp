@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "app/station_port.h"
+#include "lines/named_port.h"
 #include "sim/screen.h"
 
 namespace caption::app {
@@ -15,7 +15,7 @@ constexpr int kShownWidth = 360;  // half the video frame
 constexpr int kShownHeight = 288;
 }  // namespace
 
-PreviewWindow::PreviewWindow(const StationPort& port, QWidget* parent) : QWidget(parent), port_(port) {
+PreviewWindow::PreviewWindow(const NamedPort& port, QWidget* parent) : QWidget(parent), port_(port) {
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("PreviewWindow"));
   setWindowTitle(QStringLiteral("模拟字幕机画面预览"));
@@ -49,7 +49,7 @@ void PreviewWindow::rebuild(const QList<int>& addresses) {
 }
 
 void PreviewWindow::refresh() {
-  const SimulatedPort* sim = port_.simulated();
+  const SimulatedLine* sim = port_.simulated();
   const QList<int> addresses = sim ? sim->line().addresses() : QList<int>();
   if (addresses != addresses_) rebuild(addresses);
   note_->setText(sim ? QStringLiteral("端口 %1：%2 台模拟字幕机").arg(sim->portName()).arg(addresses.size())

@@ -12,7 +12,7 @@ class QGridLayout;
 class QLabel;
 
 namespace caption {
-class StationPort;
+class NamedPort;
 }
 
 namespace caption::app {
@@ -23,7 +23,7 @@ class PreviewWindow : public QWidget {
   static constexpr int kRefreshMs = 200;
 
   // `port` must outlive the window. A top-level window even with a parent.
-  explicit PreviewWindow(const StationPort& port, QWidget* parent = nullptr);
+  explicit PreviewWindow(const NamedPort& port, QWidget* parent = nullptr);
 
   // Redraws every device's screen now (the timer calls it while the window is shown).
   void refresh();
@@ -39,7 +39,7 @@ class PreviewWindow : public QWidget {
  private:
   void rebuild(const QList<int>& addresses);
 
-  const StationPort& port_;
+  const NamedPort& port_;
   QTimer timer_;
   QElapsedTimer since_;
   QGridLayout* grid_ = nullptr;

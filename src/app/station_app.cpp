@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
+#include "lines/port_table.h"
 #include "link/port_map.h"
 #include "station/device_list.h"
 #include "station/port_selection.h"
@@ -23,14 +24,16 @@
 namespace caption::app {
 
 StationApp::StationApp(const QString& programDir, Clock& clock)
-    : window_(std::make_unique<MainWindow>()),
+    : port_(clock),
+      window_(std::make_unique<MainWindow>()),
       form2_(new Form2(window_.get())),
       op_(*window_),
       link_(port_, clock, op_),
       files_(programDir),
       ctx_{station_, link_, op_, files_, {}} {
   ctx_.portDevice = [this](int index) {
-    return portDeviceFor(index, parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
+    return resolvePortName(QStringLiteral("COM%1").arg(index),
+                           parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
   };
   bindPortSelection(ctx_);
   timer4_.setInterval(1000);

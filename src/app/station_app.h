@@ -10,7 +10,7 @@
 
 #include "app/form2.h"
 #include "app/main_window.h"
-#include "app/station_port.h"
+#include "lines/named_port.h"
 #include "app/widget_operator.h"
 #include "station/context.h"
 #include "station/help.h"
@@ -38,7 +38,7 @@ class StationApp : public QObject {
   Station& station() { return station_; }
   Context& context() { return ctx_; }
   WidgetOperator& op() { return op_; }
-  StationPort& port() { return port_; }
+  NamedPort& port() { return port_; }
   // The controls of the static picture panel Frame12, its work surface and file dialog.
   PicturePanelWidgets& picturePanel();
   // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
@@ -92,7 +92,7 @@ class StationApp : public QObject {
   void tick();
 
   Station station_;
-  StationPort port_;
+  NamedPort port_;
   std::unique_ptr<MainWindow> window_;
   Form2* form2_;  // owned by the window
   WidgetOperator op_;

@@ -21,7 +21,7 @@ int MemoryLine::open() {
   if (openError != 0) return openError;
   open_ = true;
   fault_ = 0;
-  events_.append(Event{clock_.nowMs(), true});
+  if (keepRecord) events_.append(Event{clock_.nowMs(), true});
   return kLinkOk;
 }
 
@@ -29,7 +29,8 @@ void MemoryLine::close() {
   if (!open_) return;
   open_ = false;
   pending_.clear();  // a closed port keeps nothing it received
-  events_.append(Event{clock_.nowMs(), false});
+  afterTake_.clear();
+  if (keepRecord) events_.append(Event{clock_.nowMs(), false});
 }
 
 int MemoryLine::write(const QByteArray& bytes) {
@@ -42,7 +43,7 @@ int MemoryLine::write(const QByteArray& bytes) {
   }
   if (cutAfterBytes >= 0) cutAfterBytes -= sent.size();
   if (!sent.isEmpty()) {
-    writes_.append(Write{clock_.nowMs(), sent, baud_});
+    if (keepRecord) writes_.append(Write{clock_.nowMs(), sent, baud_});
     if (onWrite) onWrite(sent, clock_.nowMs());
   }
   return fault_;
@@ -66,9 +67,16 @@ QByteArray MemoryLine::takeAll() {
     else later.append(p);
   }
   pending_ = later;
+  if (!afterTake_.isEmpty()) {
+    pending_.append(Pending{now, afterTake_});
+    afterTake_.clear();
+  }
   return out;
 }
 
-void MemoryLine::discardInput() { takeAll(); }
+void MemoryLine::discardInput() {
+  afterTake_.clear();
+  takeAll();
+}
 
 }  // namespace caption

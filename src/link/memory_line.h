@@ -38,6 +38,13 @@ class MemoryLine final : public SerialPort {
   // Puts bytes on the receive side, to become visible at `atMs` (now or later).
   void deliver(const QByteArray& bytes, qint64 atMs);
   void deliverNow(const QByteArray& bytes) { deliver(bytes, clock_.nowMs()); }
+  // Bytes that become visible only once the station has taken what waits now: the second part
+  // of a reply the peer sends after its first part was read. Replaces what was set before;
+  // dropped when the port closes.
+  void deliverAfterTake(const QByteArray& bytes) { afterTake_ = bytes; }
+  // Whether writes and open/close events are recorded (a test reads them back). A line that
+  // runs for days inside the program keeps no record.
+  bool keepRecord = true;
   // Makes the open port fail now, as a pulled adapter does.
   void vanish() { fault_ = 8101; }
 
@@ -79,6 +86,7 @@ class MemoryLine final : public SerialPort {
   QList<Write> writes_;
   QList<Event> events_;
   QList<Pending> pending_;
+  QByteArray afterTake_;
 };
 
 }  // namespace caption

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QRegularExpression>
 
+#include "lines/port_table.h"
 #include "link/port_map.h"
 #include "station/port_selection.h"
 #include "tools/cli_commands.h"
@@ -14,8 +14,9 @@ namespace {
 
 void addGlobalOptions(QCommandLineParser& p) {
   p.addOption({QStringLiteral("port"),
-               QStringLiteral("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal) or COM1..COM12 "
-                              "(mapped through savefiles/PORTMAP.TXT of the program directory)."),
+               QStringLiteral("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal), COM1..COM12 "
+                              "(mapped through savefiles/PORTMAP.TXT of the program directory), or sim:1,2,3 for "
+                              "virtual caption machines at those addresses inside captionctl."),
                QStringLiteral("PATH")});
   p.addOption({QStringLiteral("baud"),
                QStringLiteral("Line rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200. Default: the rate "
@@ -85,14 +86,9 @@ void applyTargets(Station& st, const QCommandLineParser& p) {
 void applyPort(CliSession& s, const QCommandLineParser& p) {
   const QString port = p.value(QStringLiteral("port")).trimmed();
   if (port.isEmpty()) throw UsageError{QStringLiteral("this command needs --port")};
-  static const QRegularExpression kComName(QStringLiteral("^COM([1-9]|1[0-2])$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  const auto com = kComName.match(port);
-  const int index = com.hasMatch() ? com.captured(1).toInt() : 1;
-  s.port.setPortName(com.hasMatch()
-                         ? portDeviceFor(index, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))))
-                         : port);
-  s.station.Combo1 = index;
+  const int entry = comEntryNumber(port);
+  s.port.setPortName(resolvePortName(port, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName)))));
+  s.station.Combo1 = entry > 0 ? entry : 1;
 
   int baudIndex = 7;
   if (p.isSet(QStringLiteral("baud"))) {

@@ -3,7 +3,8 @@
 namespace caption {
 
 CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes)
-    : op(streams.out, streams.in, assumeYes, streams.interactive),
+    : port(clock),
+      op(streams.out, streams.in, assumeYes, streams.interactive),
       link(port, clock, op),
       files(programDir),
       ctx{station, link, op, files, {}},

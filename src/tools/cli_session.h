@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "link/clock.h"
-#include "link/qt_serial_port.h"
+#include "lines/named_port.h"
 #include "station/context.h"
 #include "tools/captionctl.h"
 #include "tools/console_operator.h"
@@ -17,7 +17,7 @@ struct CliSession {
   CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes);
 
   RealClock clock;
-  QtSerialPort port;
+  NamedPort port;  // a device path, a pseudo-terminal or the built-in simulated line
   ConsoleOperator op;
   DeviceLink link;
   SaveFiles files;

@@ -1,5 +1,7 @@
 // captionctl end to end: the real program, the real port backend on a pseudo-terminal, and the
 // virtual caption machines of caption-sim on the far side.
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "e2e_support.h"
@@ -84,4 +86,33 @@ TEST_F(CaptionctlE2E, HelpDocumentsTheCommandsAndOptions) {
   for (const char* word : {"--port", "--baud", "--broadcast", "--address", "--queue", "--no-verify", "--yes",
                            "--program-dir", "scroll", "--small", "--append", "--power-on", "--close-after", "Exit status"})
     EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+}
+
+// The built-in simulated line: no second process, the same port table as the window.
+TEST_F(CaptionctlE2E, TheBuiltInSimulatedLineAnswersWithNoSecondProcess) {
+  const QStringList global{QStringLiteral("--program-dir"), programDir.path(), QStringLiteral("--port"),
+                           QStringLiteral("sim:1,2,3,4")};
+  CtlResult r = runCtl(global + QStringList{QStringLiteral("scan"), QStringLiteral("1,2,3,4,5")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.lines.contains(QStringLiteral("已连接设备：4个"))) << r.lines.join('\n').toStdString();
+  EXPECT_TRUE(r.lines.contains(QStringLiteral("已连接设备地址码包括：[1]、[2]、[3]、[4]、")));
+  EXPECT_TRUE(r.lines.contains(QStringLiteral("未连接设备地址码包括：[5]、")));
+
+  r = runCtl(global + QStringList{QStringLiteral("--queue"), QStringLiteral("1,2,7"), QStringLiteral("scroll"),
+                                  QStringLiteral("你好")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(r.lines, (QStringList{QStringLiteral("正在发送 …"), QStringLiteral("操作完成"),
+                                  QStringLiteral("以下为没有发送成功的设备地址码: 7, ")}));
+}
+
+TEST_F(CaptionctlE2E, AComEntryMappedToTheSimulatedLineOpensIt) {
+  ASSERT_TRUE(QDir(programDir.path()).mkpath(QStringLiteral("savefiles")));
+  QFile map(QDir(programDir.path()).filePath(QStringLiteral("savefiles/PORTMAP.TXT")));
+  ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+  map.write("COM6=sim:9\r\n");
+  map.close();
+  const CtlResult r = runCtl({QStringLiteral("--program-dir"), programDir.path(), QStringLiteral("--port"),
+                              QStringLiteral("com6"), QStringLiteral("scan"), QStringLiteral("8,9")});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(r.lines.contains(QStringLiteral("已连接设备地址码包括：[9]、"))) << r.lines.join('\n').toStdString();
 }

@@ -1,0 +1,96 @@
+// The port table: which port a name opens, for the window and captionctl alike.
+#include <gtest/gtest.h>
+
+#include "lines/named_port.h"
+#include "lines/port_table.h"
+#include "lines/simulated_line.h"
+#include "link/qt_serial_port.h"
+
+using namespace caption;
+
+namespace {
+
+struct NameRow {
+  const char* name;
+  QString portName;
+  QString resolved;
+};
+
+void PrintTo(const NameRow& row, std::ostream* os) { *os << row.name; }
+
+class PortTableNames : public ::testing::TestWithParam<NameRow> {};
+
+PortMap mapWith(int entry, const QString& device) {
+  PortMap map;
+  map.overrides[static_cast<size_t>(entry)] = device;
+  return map;
+}
+
+}  // namespace
+
+TEST_P(PortTableNames, ResolvesThroughTheMapOnlyForComEntries) {
+  const NameRow& row = GetParam();
+  PortMap map = mapWith(3, QStringLiteral("/dev/serial/by-id/usb-adapter-port0"));
+  map.overrides[6] = QStringLiteral("sim:1,2,3,4");
+  EXPECT_EQ(resolvePortName(row.portName, map), row.resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PortTableNames,
+    ::testing::Values(
+        NameRow{"mapped_entry", QStringLiteral("COM3"), QStringLiteral("/dev/serial/by-id/usb-adapter-port0")},
+        NameRow{"any_letter_case", QStringLiteral("com3"), QStringLiteral("/dev/serial/by-id/usb-adapter-port0")},
+        NameRow{"mapped_to_the_simulated_line", QStringLiteral("COM6"), QStringLiteral("sim:1,2,3,4")},
+        NameRow{"device_path_as_it_is", QStringLiteral("/dev/pts/7"), QStringLiteral("/dev/pts/7")},
+        NameRow{"simulated_line_as_it_is", QStringLiteral("sim:5,9"), QStringLiteral("sim:5,9")},
+        NameRow{"blanks_trimmed", QStringLiteral("  /dev/ttyS1 "), QStringLiteral("/dev/ttyS1")},
+        NameRow{"com13_is_no_entry", QStringLiteral("COM13"), QStringLiteral("COM13")},
+        NameRow{"com03_is_no_entry", QStringLiteral("COM03"), QStringLiteral("COM03")}),
+    [](const ::testing::TestParamInfo<NameRow>& row) { return std::string(row.param.name); });
+
+TEST(PortTable, ComEntryNumbers) {
+  const QList<QPair<QString, int>> rows{{"COM1", 1},  {"com12", 12}, {"COM0", 0}, {"COM13", 0},
+                                        {"COM01", 0}, {"LPT1", 0},   {"COM", 0},  {"/dev/ttyS0", 0}};
+  for (const auto& [name, number] : rows) EXPECT_EQ(comEntryNumber(name), number) << name.toStdString();
+}
+
+TEST(PortTable, SimulatedAddressesKeepTheNumbersOfADeviceRange) {
+  EXPECT_EQ(simulatedAddresses(QStringLiteral("sim:1,2,3")), (QList<int>{1, 2, 3}));
+  EXPECT_EQ(simulatedAddresses(QStringLiteral("SIM: 4 , x,255,-1,254")), (QList<int>{4, 254}));
+  EXPECT_EQ(simulatedAddresses(QStringLiteral("sim:")), QList<int>());
+  EXPECT_FALSE(simulatedAddresses(QStringLiteral("/dev/sim:1")).has_value());
+}
+
+TEST(PortTable, MakesTheBackendTheNameAsksFor) {
+  VirtualClock clock;
+  const auto sim = makePort(QStringLiteral("sim:1,2"), clock);
+  const auto* line = dynamic_cast<const SimulatedLine*>(sim.get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->line().addresses(), (QList<int>{1, 2}));
+  EXPECT_EQ(sim->portName(), QStringLiteral("sim:1,2"));
+  EXPECT_FALSE(sim->isOpen());
+
+  const auto real = makePort(QStringLiteral("/dev/ttyUSB0"), clock);
+  EXPECT_NE(dynamic_cast<const QtSerialPort*>(real.get()), nullptr);
+  EXPECT_EQ(real->portName(), QStringLiteral("/dev/ttyUSB0"));
+}
+
+TEST(NamedPort, FollowsItsNameAndKeepsTheSameSimulatedLine) {
+  VirtualClock clock;
+  NamedPort port(clock);
+  EXPECT_EQ(port.simulated(), nullptr);
+  port.setBaudRate(9600);
+  port.setPortName(QStringLiteral("sim:1,2"));
+  const SimulatedLine* first = port.simulated();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(port.baudRate(), 9600);  // the rate carries over to the new backend
+  port.setPortName(QStringLiteral("sim:1,2"));
+  EXPECT_EQ(port.simulated(), first);  // the same devices, with their state
+  port.setPortName(QStringLiteral("sim:3"));
+  ASSERT_NE(port.simulated(), nullptr);
+  EXPECT_EQ(port.simulated()->line().addresses(), QList<int>{3});
+  port.setPortName(QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(port.simulated(), nullptr);
+  EXPECT_EQ(port.portName(), QStringLiteral("/dev/ttyS0"));
+  EXPECT_EQ(port.baudRate(), 9600);
+}
