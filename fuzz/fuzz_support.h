@@ -15,7 +15,7 @@
 
 #include "link/device_link.h"
 #include "link/memory_line.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption::fuzz {
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "protocol/bytes.h"
-#include "text/verify.h"
+#include "send/verify.h"
 
 #include <QRegularExpression>
 #include <QSet>

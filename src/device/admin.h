@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

@@ -6,23 +6,6 @@
 
 namespace caption {
 
-namespace {
-
-// Opens the link after resolving the target; false (nothing to write) when either fails.
-bool openForTarget(Context& ctx) {
-  if (!ResolveAddressTarget(ctx)) return false;
-  return ctx.link.OpenLink();
-}
-
-// Ends a command: a broken port is reported, the link closed.
-void closeAfterWrites(Context& ctx) {
-  const int fault = ctx.link.fault();
-  ctx.link.CloseLink();
-  if (fault != 0) ctx.link.ReportLinkError(fault);
-}
-
-}  // namespace
-
 bool SendDisplayFunction(Context& ctx, int code) {
   if (code < 8 || code > 17) return false;
   if (!openForTarget(ctx)) return false;
@@ -43,14 +26,6 @@ bool SendSubtitleSwitch(Context& ctx, int state) {
   return true;
 }
 
-void Reset(Context& ctx) {
-  if (!openForTarget(ctx)) return;
-  const AddressTarget& t = ctx.station.target;
-  ctx.link.SendBytes(RestartFrame(t));
-  ctx.link.WaitSent();
-  if (t.QueueCount() > 0) ctx.link.SendBytes(QueueBlock(t));
-  closeAfterWrites(ctx);
-}
 
 bool restartDevices(Context& ctx) {
   if (!openForTarget(ctx)) return false;

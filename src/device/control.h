@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "station/context.h"
+#include "send/restart.h"
 
 namespace caption {
 
@@ -15,8 +15,6 @@ bool SendDisplayFunction(Context& ctx, int code);
 // `SendSubtitleSwitch`: state 0 captions off, 1 on again; the queue as a second write
 // followed by `WaitSent`. Returns whether a frame was written.
 bool SendSubtitleSwitch(Context& ctx, int state);
-// `Reset`: the `RestartFrame`, `WaitSent`, then the queue; no notice.
-void Reset(Context& ctx);
 // The item "⒑ 设备重启": the `RestartFrame`, `WaitSent`, the queue and `WaitSent` again.
 // Returns whether a frame was written.
 bool restartDevices(Context& ctx);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

@@ -4,7 +4,7 @@
 // panel). One `PictureParamFrame` (0x8B); no reply and no delivery check follow.
 
 #include "protocol/frames.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

@@ -2,8 +2,8 @@
 
 #include "protocol/frames.h"
 #include "station/numbers.h"
-#include "text/auto_close.h"
-#include "text/verify.h"
+#include "send/countdown.h"
+#include "send/verify.h"
 
 namespace caption {
 

@@ -8,7 +8,7 @@
 
 #include "picture/device_bitmap.h"
 #include "picture/work_surface.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

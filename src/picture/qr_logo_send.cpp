@@ -3,13 +3,13 @@
 #include <QDir>
 #include <cmath>
 
-#include "device/control.h"
+#include "send/restart.h"
 #include "picture/static_picture.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
 #include "station/numbers.h"
-#include "text/auto_close.h"
+#include "send/countdown.h"
 
 namespace caption {
 

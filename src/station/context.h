@@ -1,5 +1,6 @@
 #pragma once
-// What an operation works on: the settings model, the link, the operator, the files.
+// What an operation works on: the settings model, the link, the operator, the files. The
+// send steps the operations share are in send/send_steps.h.
 
 #include <functional>
 
@@ -9,11 +10,6 @@
 #include "station/station.h"
 
 namespace caption {
-
-// How an operation ended: ran to its end (also when the delivery check listed failures),
-// stopped at an error message, or stopped because the port could not be opened or broke (the
-// link's message was shown; the steps that would talk to the devices again are skipped).
-enum class Outcome { Done, Stopped, LinkFailed };
 
 struct Context {
   Station& station;
@@ -25,28 +21,5 @@ struct Context {
 
   Clock& clock() { return link.clock(); }
 };
-
-// `ShowNotice`: the notice box with `text`, events run, a beep, `ms` of pause, then hidden.
-void ShowNotice(Context& ctx, const QString& text, qint64 ms);
-// `ShowBusyNotice`: the notice box with `text` until a later notice or a failure hides it.
-void ShowBusyNotice(Context& ctx, const QString& text);
-// A message box with the error icon and one OK button.
-void showError(Context& ctx, const QString& title, const QString& text);
-
-// The message of an address queue with no checked row.
-QString queueMessage();
-
-// The specified address: the whole value of `Text1` (its validation accepts "7.0" or "7E0"
-// as 7), when it is 0..255.
-std::optional<quint8> specifiedAddress(const Station& station);
-
-// `ResolveAddressTarget`: fills `station.target` from the address-mode options. False when the
-// queue mode has nothing to send to (the queue message was shown, the target left as it was),
-// when the queue is longer than 255, or when the specified address is not a number 0..255.
-bool ResolveAddressTarget(Context& ctx);
-
-// Refuses a text that holds a character the devices cannot receive (no GBK code, or a control
-// code below 17 other than CR and LF) with an error box; true when the text can be sent.
-bool checkSendable(Context& ctx, const QString& text);
 
 }  // namespace caption

@@ -1,20 +1,9 @@
 #include "text/auto_close.h"
 
 #include "protocol/frames.h"
-#include "station/numbers.h"
+#include "send/countdown.h"
 
 namespace caption {
-
-quint16 secondsIn(const QString& field) { return static_cast<quint16>(boxValue(field, 60000)); }
-
-void SendAutoClose(Context& ctx, const AddressTarget& target, quint16 seconds) {
-  ctx.clock().sleepMs(20);
-  if (!ctx.link.OpenLink()) return;
-  ctx.link.SendBytes(AutoCloseFrame(target, seconds, ctx.station.SendMode() <= 1));
-  ctx.link.WaitSent();
-  ctx.link.CloseLink();
-  if (const int fault = ctx.link.fault(); fault != 0) ctx.link.ReportLinkError(fault);
-}
 
 void FinishTextSend(Context& ctx) {
   Station& st = ctx.station;
@@ -28,28 +17,6 @@ void FinishTextSend(Context& ctx) {
   }
   SendAutoClose(ctx, st.target, seconds);
   if (st.SendMode() < 4) startCountdown(st, false);
-}
-
-void startCountdown(Station& station, bool onPicture) {
-  AutoCloseCountdown& c = station.countdown;
-  c.CountdownOnPicture = onPicture;
-  c.CountdownElapsed = 0;
-  c.CountdownTotal = secondsIn(onPicture ? station.Text15 : station.Text18);
-  c.running = true;
-}
-
-bool CountdownTick(Station& station) {
-  AutoCloseCountdown& c = station.countdown;
-  if (!c.running) return false;
-  QString& field = c.CountdownOnPicture ? station.Text15 : station.Text18;
-  ++c.CountdownElapsed;
-  if (c.CountdownElapsed <= c.CountdownTotal) field = QString::number(c.CountdownTotal - c.CountdownElapsed);
-  if (c.CountdownElapsed >= c.CountdownTotal) {
-    c.running = false;
-    field = QString::number(c.CountdownTotal);
-    c.CountdownOnPicture = false;
-  }
-  return c.running;
 }
 
 }  // namespace caption

@@ -1,25 +1,12 @@
 #pragma once
-// The auto-close time of a text just sent, and the one-second countdown shown on screen.
+// The auto-close step that ends a text send (the countdown itself: send/countdown.h).
 
-#include "station/context.h"
+#include "send/countdown.h"
 
 namespace caption {
 
 // `FinishTextSend`: when `Text18` is above 0, pauses 100 ms, resolves the target, sends the
 // `AutoCloseFrame` and (for send modes below 4) starts the countdown in `Text18`.
 void FinishTextSend(Context& ctx);
-
-// `SendAutoClose`: 20 ms, open, one `AutoCloseFrame` with `seconds`, wait until sent, close.
-void SendAutoClose(Context& ctx, const AddressTarget& target, quint16 seconds);
-
-// Starts the countdown in `Text18` (onPicture false) or `Text15` (true) from that field's value.
-void startCountdown(Station& station, bool onPicture);
-
-// The tick of `Timer4`: counts one second; the field shows the seconds left, and at the end
-// the number entered again. Returns whether the timer keeps running.
-bool CountdownTick(Station& station);
-
-// The seconds in the auto-close or display-time field, 0..60000 (empty or unreadable: 0).
-quint16 secondsIn(const QString& field);
 
 }  // namespace caption

@@ -6,7 +6,7 @@
 #include "station/send_mode.h"
 #include "station/picture_panel.h"
 #include "station/validation.h"
-#include "text/verify.h"
+#include "send/verify.h"
 
 namespace caption {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "protocol/frames.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

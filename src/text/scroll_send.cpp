@@ -4,7 +4,7 @@
 #include "protocol/gbk.h"
 #include "text/auto_close.h"
 #include "text/static_send.h"
-#include "text/verify.h"
+#include "send/verify.h"
 
 namespace caption {
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

@@ -9,7 +9,7 @@
 #include "station/static_params.h"
 #include "station/validation.h"
 #include "text/auto_close.h"
-#include "text/verify.h"
+#include "send/verify.h"
 
 namespace caption {
 

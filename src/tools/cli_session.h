@@ -7,7 +7,7 @@
 
 #include "link/clock.h"
 #include "lines/named_port.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 #include "tools/captionctl.h"
 #include "tools/console_operator.h"
 

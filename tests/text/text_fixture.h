@@ -9,7 +9,7 @@
 
 #include "link/memory_line.h"
 #include "protocol/bytes.h"
-#include "station/context.h"
+#include "send/send_steps.h"
 #include "../support/recording_operator.h"
 
 namespace caption::testing {

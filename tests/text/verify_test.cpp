@@ -1,7 +1,7 @@
 // The delivery check: who is asked, how the answers are listed.
 #include "text_fixture.h"
 
-#include "text/verify.h"
+#include "send/verify.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

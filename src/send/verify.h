@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "station/context.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

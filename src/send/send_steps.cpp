@@ -1,4 +1,4 @@
-#include "station/context.h"
+#include "send/send_steps.h"
 
 #include "protocol/gbk.h"
 #include "station/numbers.h"
@@ -65,6 +65,17 @@ bool checkSendable(Context& ctx, const QString& text) {
                 .arg(shown)
                 .arg(bad->position + 1));
   return false;
+}
+
+bool openForTarget(Context& ctx) {
+  if (!ResolveAddressTarget(ctx)) return false;
+  return ctx.link.OpenLink();
+}
+
+void closeAfterWrites(Context& ctx) {
+  const int fault = ctx.link.fault();
+  ctx.link.CloseLink();
+  if (fault != 0) ctx.link.ReportLinkError(fault);
 }
 
 }  // namespace caption

@@ -1,4 +1,4 @@
-#include "text/verify.h"
+#include "send/verify.h"
 
 #include "protocol/frames.h"
 
