@@ -1,32 +1,33 @@
 // caption-station: the operator station. The program directory (data.txt, savefiles, help) is
-// the folder of the program, or the one named with --program-dir.
+// the one named with --program-dir, else the program's folder in a build, else (installed) the
+// user's data folder (station/program_dir.h).
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QTimer>
 
 #include "app/main_window.h"
 #include "app/quit_signals.h"
 #include "app/station_app.h"
 #include "link/clock.h"
+#include "station/program_dir.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  QGuiApplication::setDesktopFileName(QStringLiteral("caption-station"));
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The operator station for caption machines."));
   parser.addHelpOption();
   parser.addOption({QStringLiteral("program-dir"),
-                    QStringLiteral("The program directory (data.txt, savefiles, help). Default: the program's folder."),
+                    QStringLiteral("The program directory (data.txt, savefiles, help). Default: the program's folder; "
+                                   "for an installed program ~/.local/share/caption-station."),
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("preview"),
                     QStringLiteral("Open the live preview of the virtual caption machines (also Ctrl+P in the window).")});
   parser.addOption({QStringLiteral("quit-after-start"),
                     QStringLiteral("Close the window as soon as start-up has shown it (for start-up measurements).")});
   parser.process(app);
-  const QString programDir = parser.isSet(QStringLiteral("program-dir"))
-                                 ? QDir(parser.value(QStringLiteral("program-dir"))).absolutePath()
-                                 : QCoreApplication::applicationDirPath();
+  const QString programDir = caption::programDirectory(parser.value(QStringLiteral("program-dir")));
 
   caption::app::useStationLook();
   caption::RealClock clock;

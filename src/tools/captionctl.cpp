@@ -1,11 +1,10 @@
 #include "tools/captionctl.h"
 
-#include <QCoreApplication>
-#include <QDir>
 
 #include "lines/port_table.h"
 #include "link/port_map.h"
 #include "station/port_selection.h"
+#include "station/program_dir.h"
 #include "tools/cli_commands.h"
 
 namespace caption {
@@ -31,7 +30,8 @@ void addGlobalOptions(QCommandLineParser& p) {
   p.addOption({QStringLiteral("yes"), QStringLiteral("Answer Yes to every question.")});
   p.addOption({QStringLiteral("program-dir"),
                QStringLiteral("The program directory whose savefiles are read and written. Default: the folder of "
-                              "the captionctl program."),
+                              "the captionctl program; for an installed program the station's own "
+                              "~/.local/share/caption-station."),
                QStringLiteral("DIR")});
   p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
 }
@@ -144,9 +144,7 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
     return 0;
   }
 
-  const QString programDir = global.isSet(QStringLiteral("program-dir"))
-                                 ? QDir(global.value(QStringLiteral("program-dir"))).absolutePath()
-                                 : QCoreApplication::applicationDirPath();
+  const QString programDir = programDirectory(global.value(QStringLiteral("program-dir")));
   CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
   try {
     applyTargets(session.station, global);

@@ -1,0 +1,80 @@
+# Installation under a prefix and the Debian package (CPack). The programs go to bin, their
+# data to share/caption-station: an installed program finds its help texts there, as
+# ../share/caption-station from its own folder (src/station/program_dir.h), and keeps the
+# user's files in ~/.local/share/caption-station.
+
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CAPTION_DOC_DIR share/doc/caption-station)
+
+set(caption_programs caption-station captionctl)
+if(TARGET caption-sim)
+  list(APPEND caption_programs caption-sim)
+endif()
+install(TARGETS ${caption_programs} RUNTIME DESTINATION bin)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION share/caption-station/help)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.svg DESTINATION share/icons/hicolor/scalable/apps)
+
+# Documents: the notes (serial access and the dialout group, where the files live), the
+# copyright and the changelog, compressed without a time stamp.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9nf -k ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog VERBATIM)
+add_custom_target(caption_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.Debian ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CAPTION_DOC_DIR})
+
+# Manual pages from each program's --help (help2man; the station's needs a Qt platform, the
+# offscreen one). The programs run by their bare names so their usage lines hold no build path.
+find_program(CAPTION_HELP2MAN help2man)
+if(CAPTION_HELP2MAN AND NOT CAPTION_SANITIZE)
+  set(caption_man_names_caption-station "operator station for video caption machines")
+  set(caption_man_names_captionctl "send content to caption machines and manage them over a serial line")
+  set(caption_man_names_caption-sim "virtual caption machines on a pseudo-terminal")
+  set(caption_man_pages)
+  foreach(program IN LISTS caption_programs)
+    set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+    add_custom_command(OUTPUT ${page}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+      COMMAND ${CMAKE_COMMAND} -E env "PATH=$<TARGET_FILE_DIR:${program}>:$ENV{PATH}" QT_QPA_PLATFORM=offscreen
+              ${CAPTION_HELP2MAN} --no-info --version-string=${PROJECT_VERSION}
+              "--name=${caption_man_names_${program}}" --section=1 --manual=caption-station
+              --source=caption-station-${PROJECT_VERSION} --output=${page} ${program}
+      COMMAND gzip -9nf ${page}
+      DEPENDS ${program} VERBATIM)
+    list(APPEND caption_man_pages ${page}.gz)
+  endforeach()
+  add_custom_target(caption_man_pages ALL DEPENDS ${caption_man_pages})
+  install(FILES ${caption_man_pages} DESTINATION share/man/man1)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME caption-station)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Caption Station Developers <dev@caption-station.invalid>")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries come from the programs themselves (dpkg-shlibdeps); a CJK font is no library.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+# CPack indents the lines after the first and turns an empty line into a paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[operator station for video caption inserters
+The station drives caption inserters (small boxes in a video path that
+overlay a scrolling text, a static text, a picture, a station logo or a QR
+code) over one serial line: RS-232/485, radio data modules or
+Ethernet-to-serial servers.
+
+The package holds the station window (caption-station, in the desktop menu
+as 视频字幕机信息发布程序), the command line captionctl over the same
+operations, and caption-sim, virtual caption inserters on a pseudo-terminal.
+
+Serial devices belong to the group dialout: a user outside it cannot open
+them until an administrator runs usermod -aG dialout USERNAME and the user
+logs in again (see /usr/share/doc/caption-station/README.Debian).]=])
+include(CPack)
