@@ -1,9 +1,12 @@
 #include "picture/picture_file.h"
 
+#include "picture/jpeg_reduced.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -88,15 +91,70 @@ PictureFileFacts inspectGif(const QByteArray& b) {
   return f;
 }
 
-PictureFileFacts inspectJpeg(const QByteArray& b) {
+// The bytes of a picture as the header checks read them: a whole file held in memory.
+struct HeldBytes {
+  const QByteArray& b;
+  qsizetype size() const { return b.size(); }
+  quint32 at(qsizetype i) const { return byteAt(b, i); }
+  // Whether an end marker (FF D9) starts anywhere after `pos`.
+  bool endMarkerAfter(qsizetype pos) const { return b.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) > pos; }
+};
+
+// The same bytes read from an open file in blocks, on demand: the checks of a JPEG read its
+// markers up to the first scan and search its end backwards, and never hold the whole file.
+class FileBytes {
+ public:
+  explicit FileBytes(QFile& file) : file_(file), size_(static_cast<qsizetype>(file.size())) {}
+  qsizetype size() const { return size_; }
+  quint32 at(qsizetype i) {
+    if (i >= size_) return 0;
+    if (i < start_ || i >= start_ + block_.size()) {
+      start_ = i;
+      block_ = readAt(i, std::min(kBlock, size_ - i));
+    }
+    return i - start_ < block_.size() ? byteAt(block_, i - start_) : 0;
+  }
+  bool endMarkerAfter(qsizetype pos) {
+    for (qsizetype end = size_; end > pos + 1;) {
+      const qsizetype from = std::max(pos + 1, end - kBlock);
+      // One byte past the block, for a marker that starts on its last byte.
+      const QByteArray piece = readAt(from, std::min(size_, end + 1) - from);
+      if (piece.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) >= 0) return true;
+      end = from;
+    }
+    return false;
+  }
+  // Whether a read failed or came back short (the file shrank or could not be read).
+  bool failed() const { return failed_; }
+
+ private:
+  static constexpr qsizetype kBlock = 64 * 1024;
+  QByteArray readAt(qsizetype offset, qsizetype length) {
+    QByteArray piece;
+    if (!file_.seek(offset) || (piece = file_.read(length)).size() != length) failed_ = true;
+    return piece;
+  }
+
+  QFile& file_;
+  qsizetype size_;
+  qsizetype start_ = 0;
+  QByteArray block_;
+  bool failed_ = false;
+};
+
+template <class Bytes>
+quint32 be16At(Bytes& b, qsizetype i) { return (b.at(i) << 8) | b.at(i + 1); }
+
+template <class Bytes>
+PictureFileFacts inspectJpeg(Bytes& b) {
   PictureFileFacts f{PictureKind::Jpeg, {}, false};
   qsizetype pos = 2;
   while (pos + 4 <= b.size()) {
-    if (byteAt(b, pos) != 0xFF) {
+    if (b.at(pos) != 0xFF) {
       f.complete = true;  // not a marker where one belongs: the decoder judges
       return f;
     }
-    const quint32 marker = byteAt(b, pos + 1);
+    const quint32 marker = b.at(pos + 1);
     if (marker == 0xFF) {  // fill byte
       ++pos;
       continue;
@@ -104,12 +162,12 @@ PictureFileFacts inspectJpeg(const QByteArray& b) {
     pos += 2;
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no length
     if (marker == 0xD9) return f;                                         // ends before any scan
-    const qsizetype length = be16(b, pos);
+    const qsizetype length = be16At(b, pos);
     const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (frame && pos + 7 <= b.size())
-      f.claimed = QSize(static_cast<int>(be16(b, pos + 5)), static_cast<int>(be16(b, pos + 3)));
+      f.claimed = QSize(static_cast<int>(be16At(b, pos + 5)), static_cast<int>(be16At(b, pos + 3)));
     if (marker == 0xDA) {  // start of scan: the end marker must follow somewhere after it
-      f.complete = b.lastIndexOf(QByteArrayView("\xFF\xD9", 2)) > pos;
+      f.complete = b.endMarkerAfter(pos);
       return f;
     }
     pos += length;
@@ -198,7 +256,10 @@ QImage onWhite(const QImage& picture) {
 PictureFileFacts inspectPictureFile(const QByteArray& b) {
   if (b.startsWith("BM")) return inspectBmp(b);
   if (b.startsWith("GIF87a") || b.startsWith("GIF89a")) return inspectGif(b);
-  if (b.startsWith("\xFF\xD8")) return inspectJpeg(b);
+  if (b.startsWith("\xFF\xD8")) {
+    HeldBytes held{b};
+    return inspectJpeg(held);
+  }
   if (b.startsWith("\x89PNG\r\n\x1A\n")) return inspectPng(b);
   if (b.size() >= 6 && b.startsWith(QByteArrayView("\0\0\1\0", 4)) && le16(b, 4) > 0) return inspectIco(b);
   return {};
@@ -217,58 +278,79 @@ QSize drawnSize(int w0, int h0, int requestedHeight) {
   return limitedWidth();
 }
 
-LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QString& path) {
-  LoadResult result;
-  const QFileInfo info(path);
-  if (!info.exists()) return {LoadStatus::Missing, {}, {}};
-  if (!info.isFile()) return {LoadStatus::NotPicture, {}, {}};
-  if (info.size() > kMaxFileBytes) return {LoadStatus::TooLarge, {}, {}};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::NotPicture, {}, {}};
-  QByteArray bytes = file.readAll();
-  file.close();
+namespace {
 
-  const PictureFileFacts facts = inspectPictureFile(bytes);
+bool overSizeLimits(QSize size) {
+  return size.width() > kMaxFileSide || size.height() > kMaxFileSide ||
+         qint64{size.width()} * size.height() > kMaxFilePixels;
+}
+
+// The checks on what the header says: a claimed size over the limits, data missing at the end.
+// False (with the status set) when the file is refused.
+bool headerAccepted(const PictureFileFacts& facts, LoadResult& result) {
   result.fileSize = facts.claimed;
-  if (facts.kind == PictureKind::Unknown) return {LoadStatus::NotPicture, {}, {}};
-  const QSize claimed = facts.claimed;
-  if (claimed.isValid() && (claimed.width() > kMaxFileSide || claimed.height() > kMaxFileSide ||
-                            qint64{claimed.width()} * claimed.height() > kMaxFilePixels)) {
+  if (facts.claimed.isValid() && overSizeLimits(facts.claimed)) {
     result.status = LoadStatus::TooLarge;
-    return result;
+    return false;
   }
   if (!facts.complete) {
     result.status = LoadStatus::Truncated;
-    return result;
+    return false;
   }
+  return true;
+}
 
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, formatName(facts.kind));
-  reader.setDecideFormatFromContent(false);
-  reader.setAllocationLimit(1024);  // MB; the header check above already bounds the picture
-  const QSize size = reader.size();
+// The checks on the size the decoder reads. False (with the status set) when it is refused.
+bool decodedSizeAccepted(QSize size, LoadResult& result) {
   if (!size.isValid() || size.isEmpty()) {
     result.status = LoadStatus::Damaged;
-    return result;
+    return false;
   }
   result.fileSize = size;
   // The decoder's own size is bounded too: a header the check above could not read (stray
   // bytes before a JPEG's first marker, which the decoder skips) must not decode at any size.
-  if (size.width() > kMaxFileSide || size.height() > kMaxFileSide ||
-      qint64{size.width()} * size.height() > kMaxFilePixels) {
+  if (overSizeLimits(size)) {
     result.status = LoadStatus::TooLarge;
-    return result;
+    return false;
   }
-  const QSize target = drawnSize(size.width(), size.height(), requestedHeight);
-  // A JPEG is decoded straight at a reduced size (libjpeg reduces by 1/2, 1/4 or 1/8 while
-  // decoding, Qt averages the rest); every other type is read whole and averaged below.
-  if (target != size && facts.kind == PictureKind::Jpeg) reader.setScaledSize(target);
-  QImage picture;
+  return true;
+}
+
+// Any picture file through Qt's image reader, the whole file in `bytes`. A JPEG is decoded at a
+// reduced size there as well (libjpeg reduces by M/8, Qt averages the rest); every other type is
+// read whole. False (with the status set) when it is refused.
+bool readThroughQt(QByteArray& bytes, PictureKind kind, int requestedHeight, QImage& picture, LoadResult& result) {
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, formatName(kind));
+  reader.setDecideFormatFromContent(false);
+  reader.setAllocationLimit(1024);  // MB; the header check above already bounds the picture
+  const QSize size = reader.size();
+  if (!decodedSizeAccepted(size, result)) return false;
+  result.drawnSize = drawnSize(size.width(), size.height(), requestedHeight);
+  if (result.drawnSize != size && kind == PictureKind::Jpeg) reader.setScaledSize(result.drawnSize);
   if (!reader.read(&picture) || picture.isNull()) {
     result.status = LoadStatus::Damaged;
-    return result;
+    return false;
   }
+  return true;
+}
+
+// A JPEG in a colour layout libjpeg's direct path takes: decoded at the reduced size straight
+// from the file. Unsupported when the layout is another (the file is then read through Qt).
+JpegRead readJpegDirect(const QString& path, int requestedHeight, QImage& picture, LoadResult& result) {
+  const JpegHeader header = readJpegHeader(path);
+  if (header.size.isValid() && !header.supported) return JpegRead::Unsupported;
+  if (!decodedSizeAccepted(header.size, result)) return JpegRead::Damaged;
+  result.drawnSize = drawnSize(header.size.width(), header.size.height(), requestedHeight);
+  const JpegRead read = readJpegReduced(path, result.drawnSize, picture);
+  if (read == JpegRead::Damaged) result.status = LoadStatus::Damaged;
+  return read;
+}
+
+// The decoded picture averaged to its drawn size where the decoder did not get there, laid on
+// white and put on the surface.
+void placePicture(WorkSurface& surface, QImage picture, QSize target) {
   if (picture.size() != target) {
     // Qt averages only 32- and 64-bit colour pictures; a 1-bit, indexed or gray one would be
     // sampled. The conversion keeps the depth so that Qt can do it in place: a picture at the
@@ -282,7 +364,49 @@ LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QS
     picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   surface.assign(onWhite(picture));
-  result.drawnSize = target;
+}
+
+}  // namespace
+
+LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QString& path, JpegDecoder jpeg) {
+  LoadResult result;
+  const QFileInfo info(path);
+  if (!info.exists()) return {LoadStatus::Missing, {}, {}};
+  if (!info.isFile()) return {LoadStatus::NotPicture, {}, {}};
+  if (info.size() > kMaxFileBytes) return {LoadStatus::TooLarge, {}, {}};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::NotPicture, {}, {}};
+
+  QImage picture;
+  if (jpeg == JpegDecoder::Direct && file.peek(2) == QByteArrayView("\xFF\xD8", 2)) {
+    // A JPEG is checked and decoded from the file in pieces: the whole file is never held.
+    FileBytes bytes(file);
+    const PictureFileFacts facts = inspectJpeg(bytes);
+    if (bytes.failed()) return {LoadStatus::NotPicture, {}, {}};
+    if (!headerAccepted(facts, result)) return result;
+    file.close();
+    const JpegRead read = readJpegDirect(path, requestedHeight, picture, result);
+    if (read == JpegRead::Damaged) {
+      result.drawnSize = {};
+      return result;
+    }
+    if (read == JpegRead::Decoded) {
+      placePicture(surface, std::move(picture), result.drawnSize);
+      return result;
+    }
+    if (!file.open(QIODevice::ReadOnly)) return {LoadStatus::NotPicture, {}, {}};
+  }
+
+  QByteArray bytes = file.readAll();
+  file.close();
+  const PictureFileFacts facts = inspectPictureFile(bytes);
+  if (facts.kind == PictureKind::Unknown) return {LoadStatus::NotPicture, {}, {}};
+  if (!headerAccepted(facts, result)) return result;
+  if (!readThroughQt(bytes, facts.kind, requestedHeight, picture, result)) {
+    result.drawnSize = {};
+    return result;
+  }
+  placePicture(surface, std::move(picture), result.drawnSize);
   return result;
 }
 

@@ -56,12 +56,20 @@ struct LoadResult {
   QSize drawnSize;  // the surface size after a load
 };
 
+// How a JPEG is decoded. Both give the same pixels; Direct is the faster and never holds the file.
+enum class JpegDecoder {
+  Direct,  // libjpeg straight from the file, at the reduced size (gray, YCbCr and RGB files;
+           // other colour layouts go through Qt)
+  Reader,  // Qt's image reader on the whole file held in memory
+};
+
 // `LoadScaledPicture` (without the QR caption variant): reads `path` and draws it on `surface`
 // at drawnSize(w0, h0, requestedHeight) on white (transparent parts stay white). A JPEG is
 // decoded straight at a reduced size; every reduction is an area-averaging (box) filter.
 // A picture already at its drawn size is copied pixel for pixel. On any status but Loaded the
 // surface is left as it was. Precondition: requestedHeight ≥ 1.
-LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QString& path);
+LoadResult LoadScaledPicture(WorkSurface& surface, int requestedHeight, const QString& path,
+                             JpegDecoder jpeg = JpegDecoder::Direct);
 
 // The operator's message for a failed load (empty for Loaded).
 QString loadMessage(const LoadResult& result);
