@@ -44,7 +44,10 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialpo
   [[ ",$depends" == *", $lib "* || ",$depends" == *", $lib,"* || ",$depends" == *",$lib "* ]] ||
     fail "Depends does not name $lib"
 done
-dpkg-deb -f "$deb" Description | grep -q dialout || fail "the description does not name the dialout group"
+# (grep reads whole outputs held in variables: with pipefail, a grep -q that stops reading early
+# would fail the pipeline through its writer's SIGPIPE.)
+description=$(dpkg-deb -f "$deb" Description)
+grep -q dialout <<<"$description" || fail "the description does not name the dialout group"
 
 if command -v lintian >/dev/null; then
   lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
@@ -62,7 +65,8 @@ grep -qx 'Name=视频字幕机信息发布程序' "$desktop" || fail "the deskto
 grep -qx 'Exec=caption-station' "$desktop" || fail "the desktop entry does not start caption-station"
 grep -qx 'Icon=caption-station' "$desktop" || fail "the desktop entry has no icon"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop"; fi
-zcat "$root/usr/share/man/man1/captionctl.1.gz" | grep -qF 'program\-dir' || fail "captionctl's manual lacks --program-dir"
+manual=$(zcat "$root/usr/share/man/man1/captionctl.1.gz")
+grep -qF 'program\-dir' <<<"$manual" || fail "captionctl's manual lacks --program-dir"
 
 "$bin/captionctl" --help >"$work/help.txt" || fail "captionctl --help exited with $?"
 grep -q '^Usage: captionctl' "$work/help.txt" || fail "captionctl --help printed no usage"
@@ -82,7 +86,7 @@ grep -q '已连接设备地址码包括：\[1\]、\[2\]、' "$work/scan.txt" || 
 "$bin/caption-sim" --devices 1,2 >"$work/sim.log" 2>&1 &
 pids+=($!)
 wait_for "$work/sim.log" 10 || fail "caption-sim printed no terminal"
-head -n 1 "$work/sim.log" | grep -q '^/dev/' || fail "caption-sim printed no terminal path"
+grep -q '^/dev/' <(head -n 1 "$work/sim.log") || fail "caption-sim printed no terminal path"
 
 # The station, first start with a temporary home: it seeds its folder, runs its start-up
 # (which writes COM.TXT, BTL.TXT, KjSelect.txt) and writes end_fs_mode.txt at shut-down.
