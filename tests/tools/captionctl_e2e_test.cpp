@@ -1,5 +1,7 @@
 // captionctl end to end: the real program, the real port backend on a pseudo-terminal, and the
 // virtual caption machines of caption-sim on the far side.
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "e2e_support.h"
@@ -84,4 +86,39 @@ TEST_F(CaptionctlE2E, HelpDocumentsTheCommandsAndOptions) {
   for (const char* word : {"--port", "--baud", "--broadcast", "--address", "--queue", "--no-verify", "--yes",
                            "--program-dir", "scroll", "--small", "--append", "--power-on", "--close-after", "Exit status"})
     EXPECT_TRUE(help.contains(QLatin1String(word))) << word;
+}
+
+// Qt sizes its name column by the options only; a command without options of its own must still
+// show each argument name whole, on the line of its description.
+TEST_F(CaptionctlE2E, HelpKeepsArgumentNamesWholeForCommandsWithoutOptions) {
+  const CtlResult r = runCtl({QStringLiteral("--help")});
+  ASSERT_EQ(r.exitCode, 0);
+  for (const QString& line : r.lines)
+    EXPECT_GT(line.trimmed().size(), 1) << "a name wrapped one character a line: " << line.toStdString();
+  const QString help = r.lines.join(QLatin1Char('\n'));
+  const qsizetype status = help.indexOf(QStringLiteral("\n  status ADDRESS\n"));
+  ASSERT_GE(status, 0);
+  const QString section = help.mid(status, help.indexOf(QStringLiteral("\n\n"), status + 1) - status);
+  EXPECT_FALSE(section.contains(QStringLiteral("--help"))) << section.toStdString();
+  const QRegularExpression argumentLine(QStringLiteral("\n      ADDRESS +The device address 0..254"));
+  EXPECT_TRUE(argumentLine.match(section).hasMatch()) << section.toStdString();
+}
+
+// The text-picture command starts a GUI application on the offscreen platform, which warns
+// about a missing runtime directory; nothing else may be kept from standard error.
+TEST_F(CaptionctlE2E, NoRuntimeDirectoryWarningWhenItIsUnset) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  p.setProcessEnvironment(env);
+  p.setProgram(QStringLiteral(CAPTIONCTL_PATH));
+  p.setArguments({QStringLiteral("--port"), QStringLiteral("/nonexistent/tty"), QStringLiteral("text-picture"),
+                  QStringLiteral("你好")});
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("警告！: 该串口不存在！"));
 }
