@@ -98,7 +98,9 @@ void MainWindow::buildOtherPanels() {
                                QStringLiteral("编辑静止图文台标"));
   frame8_ = placed<QGroupBox>(this, "Frame8", rectTw(120, 1260, 11700, 2680),
                               QStringLiteral("二维码/台标"));
-  frame15_ = placed<QGroupBox>(this, "Frame15", rectTw(240, 2280, 11700, 2430),
+  // Frame15 as the scroll parameters open it: 900 below the editor's top (360) in its form, at
+  // its left (120).
+  frame15_ = placed<QGroupBox>(this, "Frame15", rectTw(120, 1260, 11700, 2430),
                                QStringLiteral("滚动参数设置"));
   for (QGroupBox* panel : {frame12_, frame8_, frame15_}) {
     panel->setAutoFillBackground(true);
