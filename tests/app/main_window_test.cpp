@@ -6,6 +6,8 @@
 #include <QApplication>
 
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include <QFontMetrics>
 
@@ -299,6 +301,28 @@ TEST(MainWindow, TheLastOperationLineShowsTheWholeCaption) {
   const QString longest = QStringLiteral(" 最后一次操作 →  指定地址当前字幕信息");
   QFont bold = window.label19()->font();
   EXPECT_GE(window.label19()->width(), QFontMetrics(bold).horizontalAdvance(longest));
+}
+
+// The layout row's lists show their longest entries whole, and its controls do not overlap.
+TEST(MainWindow, TheLayoutRowShowsItsEntriesWhole) {
+  MainWindow window;
+  for (QComboBox* combo : {window.combo26(), window.combo21()}) {
+    int longest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      longest = std::max(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width(), longest) << combo->objectName().toStdString();
+  }
+  QList<QWidget*> row = window.frame7()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* a : row)
+    for (QWidget* b : row)
+      if (a != b) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->objectName().toStdString() << " " << b->objectName().toStdString();
+      }
+  for (QWidget* w : row) EXPECT_TRUE(window.frame7()->rect().contains(w->geometry())) << w->objectName().toStdString();
 }
 
 // The classic style is the default; a style the user names wins.
