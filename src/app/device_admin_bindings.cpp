@@ -31,9 +31,8 @@ void StationApp::bindDeviceAdmin() {
     window_->combo2()->setEnabled(false);
   });
 
-  // The address dialog: the box's input check when it is left, the write on "写入地址".
-  connect(form2_->text1(), &QLineEdit::editingFinished, this, [this] {
-    QString text = form2_->text1()->text();
+  // The address dialog: the box's input check on every change, the write on "写入地址".
+  connect(form2_->text1(), &QLineEdit::textEdited, this, [this](QString text) {
     validateBox(op_, Box::Form2Text1, text);
     if (text != form2_->text1()->text()) form2_->text1()->setText(text);
   });
@@ -138,6 +137,7 @@ void StationApp::showScanReport(const QString& text) {
   form2_->showReport(QString(), text, QSize(5000, 4500));
   const QRect main = window_->frameGeometry();
   form2_->move(main.left() + main.width() / 3, main.top() + main.height() / 2);
+  form2_->keepOnScreen();
   AnnounceReport(ctx_);
 }
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 #include "app/main_window.h"
@@ -89,7 +90,7 @@ void Form2::buildFactoryControls() {
 
 void Form2::showAddressDialog(const QString& note) {
   hideRoles();
-  setWindowTitle(QString());
+  setCaption(this, QString());
   label4_->setText(QString(note).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   text1_->setText(QStringLiteral("0"));
   setFixedSize(px(kDialogWidth), px(kAddressHeight));
@@ -103,7 +104,7 @@ void Form2::showAddressDialog(const QString& note) {
 
 void Form2::showFactoryDialog(int baudIndex, const QString& baudLabel) {
   hideRoles();
-  setWindowTitle(QString());
+  setCaption(this, QString());
   check1_[0]->setChecked(false);
   check1_[1]->setChecked(false);
   combo1_->setCurrentIndex(baudIndex);
@@ -124,7 +125,7 @@ void Form2::hideRoles() {
 
 void Form2::showSplash() {
   hideRoles();
-  setWindowTitle(QString());
+  setCaption(this, QString());
   setFixedSize(px(kSplashWidth), px(kSplashHeight));
   splashLabel_->show();
   show();
@@ -134,7 +135,7 @@ void Form2::showReport(const QString& title, const QString& text, const QSize& b
   hideRoles();
   const int w = std::max(boxTwips.width(), 600);
   const int h = std::max(boxTwips.height(), 600);
-  setWindowTitle(title);
+  setCaption(this, title);
   richTextBox1_->setGeometry(rectTw(kMargin, kMargin, w, h));
   QString lines = text;
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -142,7 +143,18 @@ void Form2::showReport(const QString& title, const QString& text, const QSize& b
   richTextBox1_->show();
   setFixedSize(px(w + 2 * kMargin), px(h + 2 * kMargin));
   show();
+  keepOnScreen();
   raise();
+}
+
+void Form2::keepOnScreen() {
+  const QScreen* place = screen();
+  if (place == nullptr) return;
+  const QRect free = place->availableGeometry();
+  const QRect frame = frameGeometry();
+  const int x = std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) move(x, y);
 }
 
 }  // namespace caption::app

@@ -34,6 +34,10 @@ class Form2 : public QWidget {
   void showReport(const QString& title, const QString& text,
                   const QSize& boxTwips = QSize(8300, 8600));
 
+  // Moves the window (with its frame) as little as needed to lie wholly on its screen's free
+  // area; a window larger than that area keeps its top left corner on it.
+  void keepOnScreen();
+
   QLabel* splashLabel() const { return splashLabel_; }    // "欢迎使用多功能字幕机"
   QLabel* loadingLabel() const { return loadingLabel_; }  // "正在加载设置，请稍候。。。"
   QPlainTextEdit* richTextBox1() const { return richTextBox1_; }

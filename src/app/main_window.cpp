@@ -25,8 +25,27 @@ QFont stationFont() {
   return font;
 }
 
+namespace {
+
+// True when the user named a style: -style NAME, -style=NAME (one or two dashes) or
+// QT_STYLE_OVERRIDE.
+bool userChoseStyle() {
+  if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) return true;
+  const QStringList args = QCoreApplication::arguments();
+  for (const QString& arg : args) {
+    if (arg == QStringLiteral("-style") || arg == QStringLiteral("--style") ||
+        arg.startsWith(QStringLiteral("-style=")) || arg.startsWith(QStringLiteral("--style=")))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void useStationLook() {
-  if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
+  if (!userChoseStyle()) {
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
+  }
   QApplication::setFont(stationFont());
 }
 
@@ -42,7 +61,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   pal.setColor(QPalette::Window, inactiveBorderColor());
   setPalette(pal);
   setAutoFillBackground(true);
-  setFixedSize(px(12000), px(7900));
+  setFixedSize(px(12000 - kFrameWidthTwips), px(7900 - kFrameHeightTwips));
 
   // Later siblings lie on top: the panels first, then the top rows that overlap Frame4's upper
   // edge, then the notice box and the selectors above everything.

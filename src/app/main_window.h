@@ -2,8 +2,9 @@
 // The main window's widgets: every control at its place, with its caption, and nothing bound
 // to an operation yet. Controls are reached through accessors named after them (`Command25(1)`
 // is command25(1)); an index outside a control array throws std::out_of_range.
-// Places are given in twips and converted with px(); the client area is 12000 x 7900 twips
-// (800 x 527 logical pixels).
+// Places are given in twips and converted with px(). The window is 12000 x 7900 twips with its
+// frame; the client area is that less a classic fixed frame (kFrameWidthTwips x
+// kFrameHeightTwips): 11880 x 7450 twips (792 x 497 logical pixels).
 
 #include <QColor>
 #include <QFont>
@@ -29,11 +30,16 @@ namespace caption::app {
 class RoundedShape;
 class LineShape;
 
+// A classic fixed single frame: 4 px borders and a 22 px title bar (in twips).
+inline constexpr int kFrameWidthTwips = 120;
+inline constexpr int kFrameHeightTwips = 450;
+
 // The window's typeface: 宋体 9 pt, falling back to an installed CJK face.
 QFont stationFont();
 // The look the layout is drawn for, set on the application (call after QApplication exists):
 // the classic "Windows" style, whose frame captions sit on the frame's upper edge (kept as it
-// is when that style is missing), and stationFont() for every window and message box.
+// is when that style is missing), and stationFont() for every window and message box. A style
+// the user chose (-style on the command line, QT_STYLE_OVERRIDE) is kept.
 void useStationLook();
 // Background of the window and of the layout row (a light neutral grey).
 QColor inactiveBorderColor();

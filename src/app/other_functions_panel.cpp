@@ -81,7 +81,7 @@ void MainWindow::buildOtherFunctionsPanel() {
                                   QStringLiteral("使用帮助"));
   label2_.at(20)->setAlignment(Qt::AlignCenter);
   label2_.at(20)->setCursor(Qt::PointingHandCursor);
-  label19_ = placed<QLabel>(this, "Label19", rectTw(80, headTop, 1440, 240),
+  label19_ = placed<QLabel>(this, "Label19", rectTw(80, headTop, 10500, 240),
                             QStringLiteral("其它功能"));
   label19_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QFont bold = label19_->font();

@@ -37,8 +37,8 @@ void PicturePanelWidgets::buildEditorColumn(QGroupBox* frame12) {
   option5_.at(1) = placed<QRadioButton>(frame12, "Option5_1", rectTw(1200, 2250, 1080, 285), QStringLiteral("文字纵排"));
   option5_.at(0)->setChecked(true);
   caption(frame12, 2280, 2250, 840, QStringLiteral("显示时间"));
-  text15_ = numberBox(frame12, "Text15", 3150, 2235, 450, QStringLiteral("0"));
-  placed<QLabel>(frame12, "Caption", rectTw(3630, 2250, 240, 285), QStringLiteral("秒"));
+  text15_ = numberBox(frame12, "Text15", 3150, 2235, 420, QStringLiteral("0"));
+  placed<QLabel>(frame12, "Caption", rectTw(3600, 2250, 210, 285), QStringLiteral("秒"));  // clear of Frame11
 }
 
 void PicturePanelWidgets::buildRenderSettings(QGroupBox* frame12) {
@@ -55,7 +55,7 @@ void PicturePanelWidgets::buildRenderSettings(QGroupBox* frame12) {
   combo17_ = selector(frame11_, "Combo17", rectTw(660, 1560, 960, 315), extraRowEntries(), 0);
   check4_ = placed<QCheckBox>(frame11_, "Check4", rectTw(1800, 1560, 900, 315), QStringLiteral("粗体"));
   check4_->setChecked(true);
-  command31_ = placed<QPushButton>(frame11_, "Command31", rectTw(60, 1950, 1680, 375), QStringLiteral("<< 字符下载"));
+  command31_ = placed<QPushButton>(frame11_, "Command31", rectTw(120, 1920, 1680, 375), QStringLiteral("<< 字符下载"));
 }
 
 void PicturePanelWidgets::buildPictureSettings(QGroupBox* frame12) {

@@ -36,6 +36,11 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
   };
   bindPortSelection(ctx_);
+  // A box shows over the panels the operation has switched to (the mode-6 notice comes after
+  // its panel).
+  op_.beforeAsk = [this] {
+    if (!rendering_ && !tearingDown_) render();
+  };
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);
   window_->installEventFilter(this);
@@ -115,7 +120,7 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form2_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide) &&
       station_.StartupDone) {
     station_.Form2Visible = false;  // the viewer or dialog closed
-    window_->setEnabled(true);      // a scan report disabled the main window while it showed
+    op_.setMainWindowEnabled(true);  // a scan report blocked the main window while it showed
     return false;
   }
   if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {

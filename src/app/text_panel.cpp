@@ -63,25 +63,26 @@ void MainWindow::buildLayoutRow() {
   frame7_->setAutoFillBackground(true);
 
   frame7Labels_.at(0) = rowLabel(frame7_, "Label_Spacing", 0, 390, QStringLiteral("行距"));
-  combo5_ = placed<QComboBox>(frame7_, "Combo5", rectTw(420, 60, 660, 315));
+  combo5_ = placed<QComboBox>(frame7_, "Combo5", rectTw(420, 60, 600, 315));
   for (int i = 0; i <= 16; ++i) combo5_->addItem(QString::number(i));
   combo5_->setCurrentIndex(5);
 
-  frame7Labels_.at(1) = rowLabel(frame7_, "Label_Offset", 1140, 810, QStringLiteral("水平偏移"));
-  text4_ = placed<QLineEdit>(frame7_, "Text4", rectTw(1980, 60, 510, 315), QStringLiteral("0"));
+  frame7Labels_.at(1) = rowLabel(frame7_, "Label_Offset", 1080, 810, QStringLiteral("水平偏移"));
+  text4_ = placed<QLineEdit>(frame7_, "Text4", rectTw(1920, 60, 450, 315), QStringLiteral("0"));
 
-  frame7Labels_.at(2) = rowLabel(frame7_, "Label_Position", 2550, 810, QStringLiteral("垂直位置"));
-  text21_ = placed<QLineEdit>(frame7_, "Text21", rectTw(3390, 60, 510, 315), QStringLiteral("0"));
+  frame7Labels_.at(2) = rowLabel(frame7_, "Label_Position", 2400, 810, QStringLiteral("垂直位置"));
+  text21_ = placed<QLineEdit>(frame7_, "Text21", rectTw(3240, 60, 450, 315), QStringLiteral("0"));
 
-  frame7Labels_.at(3) = rowLabel(frame7_, "Label_Brightness", 3960, 450, QStringLiteral("亮度"));
-  combo26_ = placed<QComboBox>(frame7_, "Combo26", rectTw(4440, 60, 1290, 315));
+  frame7Labels_.at(3) = rowLabel(frame7_, "Label_Brightness", 3750, 450, QStringLiteral("亮度"));
+  combo26_ = placed<QComboBox>(frame7_, "Combo26", rectTw(4230, 60, 1290, 315));
   combo26_->addItems({QStringLiteral("⒈字符最亮"), QStringLiteral("⒉字符较亮"),
                       QStringLiteral("⒊字符较暗"), QStringLiteral("⒋字符最暗"),
                       QStringLiteral("⒌黑色字符")});
   combo26_->setCurrentIndex(0);
 
-  frame7Labels_.at(4) = rowLabel(frame7_, "Label_Background", 5790, 450, QStringLiteral("背景"));
-  combo21_ = placed<QComboBox>(frame7_, "Combo21", rectTw(6270, 60, 1590, 315));
+  // The background list takes the rest of the row: its longest entry, "⒎无背景全透明", whole.
+  frame7Labels_.at(4) = rowLabel(frame7_, "Label_Background", 5580, 450, QStringLiteral("背景"));
+  combo21_ = placed<QComboBox>(frame7_, "Combo21", rectTw(6060, 60, 1800, 315));
   combo21_->addItems({QStringLiteral("⒈灰透明背景A"), QStringLiteral("⒉灰透明背景B"),
                       QStringLiteral("⒊灰透明背景C"), QStringLiteral("⒋灰透明背景D"),
                       QStringLiteral("⒌黑背景覆盖"), QStringLiteral("⒍灰背景覆盖"),
@@ -98,7 +99,9 @@ void MainWindow::buildOtherPanels() {
                                QStringLiteral("编辑静止图文台标"));
   frame8_ = placed<QGroupBox>(this, "Frame8", rectTw(120, 1260, 11700, 2680),
                               QStringLiteral("二维码/台标"));
-  frame15_ = placed<QGroupBox>(this, "Frame15", rectTw(240, 2280, 11700, 2430),
+  // Frame15 as the scroll parameters open it: 900 below the editor's top (360) in its form, at
+  // its left (120).
+  frame15_ = placed<QGroupBox>(this, "Frame15", rectTw(120, 1260, 11700, 2430),
                                QStringLiteral("滚动参数设置"));
   for (QGroupBox* panel : {frame12_, frame8_, frame15_}) {
     panel->setAutoFillBackground(true);

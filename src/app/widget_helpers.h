@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QString>
 #include <QWidget>
+#include <QWindow>
 #include <utility>
 
 #include "app/twips.h"
@@ -64,6 +65,15 @@ inline QString toEditor(const QString& text) {
 // Shows a model value in a box, leaving the box (and its cursor) alone when it already holds it.
 inline void showText(QLineEdit* box, const QString& text) {
   if (box->text() != text) box->setText(text);
+}
+
+// Sets a window's caption. An empty caption stays empty on screen: the window system is given
+// a single space, since Qt would otherwise put the program's name there.
+inline void setCaption(QWidget* window, const QString& title) {
+  window->setWindowTitle(title);
+  if (!title.isEmpty()) return;
+  window->winId();  // the native window exists from here on
+  if (QWindow* handle = window->windowHandle()) handle->setTitle(QStringLiteral(" "));
 }
 
 }  // namespace caption::app

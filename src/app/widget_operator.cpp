@@ -1,9 +1,13 @@
 #include "app/widget_operator.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "app/main_window.h"
+#include "app/widget_helpers.h"
 
 namespace caption::app {
 
@@ -20,17 +24,80 @@ QMessageBox::Icon boxIcon(Icon icon) {
   return QMessageBox::NoIcon;
 }
 
+// Room the title bar needs besides the title: the icon at its left, the buttons at its right.
+constexpr int kTitleBarExtra = 120;
+
+// A box is as wide as its text; a longer title would be cut in its title bar. A spacer as wide
+// as the title (in the bold face window managers use for it) widens the box.
+void fitTitle(QMessageBox& box, const QString& title) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr || title.isEmpty()) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtra;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-WidgetOperator::WidgetOperator(MainWindow& window) : window_(window) {}
+InputBlocker::InputBlocker(QWidget& window) : window_(window) {}
+
+void InputBlocker::setBlocked(bool blocked) {
+  if (blocked == blocked_) return;
+  blocked_ = blocked;
+  if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr) {
+    if (blocked)
+      app->installEventFilter(this);
+    else
+      app->removeEventFilter(this);
+  }
+}
+
+bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
+  if (!blocked_ || !isUserInput(event->type())) return false;
+  if (watched == &window_) return true;
+  if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr) return widget->window() == &window_;
+  return false;
+}
+
+WidgetOperator::WidgetOperator(MainWindow& window)
+    : window_(window), blocker_(std::make_unique<InputBlocker>(window)) {}
+
+WidgetOperator::~WidgetOperator() = default;
 
 Answer WidgetOperator::ask(const Message& message) {
   shown.append(message);
+  if (beforeAsk) beforeAsk();
   if (answerer) return answerer(message);
 
   const bool yesNo = message.buttons == Buttons::YesNo;
   QMessageBox box(boxIcon(message.icon), message.title, message.text,
                   yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, &window_);
+  setCaption(&box, message.title);
+  fitTitle(box, message.title);
   if (yesNo) {
     box.setDefaultButton(message.defaultAnswer == Answer::Yes ? QMessageBox::Yes
                                                               : QMessageBox::No);
@@ -49,7 +116,7 @@ void WidgetOperator::hideNotice() { window_.hideNotice(); }
 
 void WidgetOperator::beep() { QApplication::beep(); }
 
-void WidgetOperator::setMainWindowEnabled(bool enabled) { window_.setEnabled(enabled); }
+void WidgetOperator::setMainWindowEnabled(bool enabled) { blocker_->setBlocked(!enabled); }
 
 void WidgetOperator::restoreMainWindow() {
   window_.showNormal();

@@ -3,7 +3,9 @@
 // `Text11`, the beep, and the main window's enabled and restored states.
 
 #include <QList>
+#include <QObject>
 #include <functional>
+#include <memory>
 
 #include "link/operator.h"
 
@@ -11,22 +13,47 @@ namespace caption::app {
 
 class MainWindow;
 
+// Drops the user's input (keys, clicks, wheel, shortcuts, context menus) to one window and its
+// controls while on; the window is not repainted and the other windows keep working.
+class InputBlocker final : public QObject {
+ public:
+  explicit InputBlocker(QWidget& window);
+  void setBlocked(bool blocked);
+  bool blocked() const { return blocked_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget& window_;
+  bool blocked_ = false;
+};
+
 class WidgetOperator final : public Operator {
  public:
   // `window` must outlive this operator.
   explicit WidgetOperator(MainWindow& window);
+  ~WidgetOperator() override;
 
   // Records the message, then shows a modal box (icon, title, text, OK or Yes/No, the default
-  // button) and returns the button pressed; closing a Yes/No box without a choice answers No,
+  // button; an empty title stays empty, wide enough for the whole title) and returns the button
+  // pressed; closing a Yes/No box without a choice answers No,
   // an OK box answers Ok. With `answerer` set, no box is shown: its answer is returned.
   Answer ask(const Message& message) override;
   // The notice box shows a line break followed by `text`.
   void showNotice(const QString& text) override;
   void hideNotice() override;
   void beep() override;
+  // Disabling blocks the user's input to the main window without greying it (a notice after
+  // every send would otherwise flash the whole window); the report and preview windows stay
+  // usable.
   void setMainWindowEnabled(bool enabled) override;
+  bool mainWindowInputBlocked() const { return blocker_->blocked(); }
   void restoreMainWindow() override;  // back to the normal state from minimised, raised
 
+  // Runs before every message (box or test hook), so that a box comes up over the window as
+  // the operation has left it so far (the station app shows its model here).
+  std::function<void()> beforeAsk;
   // Test hook: when set, answers every message instead of a box.
   std::function<Answer(const Message&)> answerer;
   // Every message asked, in order.
@@ -34,6 +61,7 @@ class WidgetOperator final : public Operator {
 
  private:
   MainWindow& window_;
+  std::unique_ptr<InputBlocker> blocker_;
 };
 
 }  // namespace caption::app

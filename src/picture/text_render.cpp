@@ -1,9 +1,15 @@
 #include "picture/text_render.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace caption {
 
@@ -46,7 +52,57 @@ QStringList fontListOrder(const QStringList& families) {
   return wide + narrow + vertical;
 }
 
-QStringList installedFontList() { return fontListOrder(QFontDatabase::families()); }
+QString familyWithoutFoundry(const QString& family) {
+  static const QRegularExpression foundryTag(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+  return QString(family).remove(foundryTag);
+}
+
+QString chineseFamilyName(const QByteArray& nameTable) {
+  // The OpenType 'name' table: format, count, string offset, then records of six 16-bit
+  // fields (platform, encoding, language, name id, length, offset), all big-endian.
+  const auto u16 = [&](qsizetype at) -> int {
+    return at + 2 <= nameTable.size() ? qFromBigEndian<quint16>(nameTable.constData() + at) : -1;
+  };
+  const int count = u16(2);
+  const int strings = u16(4);
+  if (count < 0 || strings < 0) return {};
+  // Windows language ids: PRC, Singapore, Taiwan, Hong Kong, Macao; the earlier wins.
+  constexpr int kLanguages[] = {0x0804, 0x1004, 0x0404, 0x0C04, 0x1404};
+  QString best;
+  int bestRank = static_cast<int>(std::size(kLanguages));
+  for (int i = 0; i < count; ++i) {
+    const qsizetype record = 6 + qsizetype{i} * 12;
+    if (u16(record + 10) < 0) break;
+    if (u16(record) != 3 || u16(record + 6) != 1) continue;  // Windows platform, family name
+    const int rank = static_cast<int>(std::find(std::begin(kLanguages), std::end(kLanguages), u16(record + 4)) -
+                                      std::begin(kLanguages));
+    if (rank >= bestRank) continue;
+    const qsizetype length = u16(record + 8);
+    const qsizetype start = qsizetype{strings} + u16(record + 10);
+    if (start + length > nameTable.size() || length % 2 != 0) continue;
+    QString name;
+    for (qsizetype at = start; at < start + length; at += 2) name += QChar(static_cast<char16_t>(u16(at)));
+    if (name.isEmpty()) continue;
+    best = name;
+    bestRank = rank;
+  }
+  return best;
+}
+
+QStringList installedFontList() {
+  QStringList names;
+  for (const QString& listed : QFontDatabase::families()) {
+    QString name = familyWithoutFoundry(listed);
+    if (QFontDatabase::writingSystems(listed).contains(QFontDatabase::SimplifiedChinese)) {
+      QFont probe(name);
+      const QString chinese = chineseFamilyName(QRawFont::fromFont(probe).fontTable("name"));
+      // Only a name that leads back to the same font replaces the listed one.
+      if (!chinese.isEmpty() && QFontInfo(QFont(chinese)).family() == QFontInfo(probe).family()) name = chinese;
+    }
+    if (!name.isEmpty() && !names.contains(name)) names.append(name);
+  }
+  return fontListOrder(names);
+}
 
 QFont renderFont(const QString& family, int size, bool bold) {
   QFont font;

@@ -18,8 +18,15 @@ inline constexpr int kTwipsPerPixel = 15;
 // above "~" (U+007E, by code unit), then the names whose first character is at most "~" and is
 // not "@", then the names beginning with "@"; each group in the order given. Empty names are left out.
 QStringList fontListOrder(const QStringList& families);
-// The installed font families in that order.
+// The installed font families in that order, each once and without its foundry tag ("C059
+// [UKWN]" is "C059"); a family that covers simplified Chinese is listed by its Chinese name when
+// its font has one, so the Chinese families come first.
 QStringList installedFontList();
+// A family name without a trailing foundry tag in square brackets.
+QString familyWithoutFoundry(const QString& family);
+// The Chinese family name (name id 1; simplified Chinese preferred, then traditional) in an
+// OpenType 'name' table; empty when it has none or the table is damaged.
+QString chineseFamilyName(const QByteArray& nameTable);
 
 // The font of a rendered text: the family (empty: the default family), an em height of `size`
 // pixels (at least 1), bold or not.

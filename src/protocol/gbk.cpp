@@ -55,7 +55,11 @@ std::optional<BadCharacter> findUnsendable(const QString& text) {
     if (!bad) {
       const char16_t u = ch[0].unicode();
       const bool control = ch.size() == 1 && u < 17 && u != 13 && u != 10;
-      if (control || gbkCodeOf(ch).isEmpty()) bad = BadCharacter{position, ch.toString()};
+      // A single-byte code of 0x80 or more (the euro sign's 0x80) has no A3 row form in the
+      // devices' fonts.
+      const QByteArray code = gbkCodeOf(ch);
+      const bool highSingleByte = code.size() == 1 && static_cast<quint8>(code[0]) >= 0x80;
+      if (control || code.isEmpty() || highSingleByte) bad = BadCharacter{position, ch.toString()};
     }
     ++position;
   });

@@ -18,7 +18,8 @@ std::optional<QByteArray> toGbk(const QString& text);
 QString fromGbk(const QByteArray& bytes);
 
 // Position (in characters, from 0) and text of the first character that cannot be sent as a
-// device code: no GBK code, or a control code below 17 other than CR and LF.
+// device code: no GBK code, a single-byte code of 0x80 or more (the euro sign), or a control
+// code below 17 other than CR and LF.
 struct BadCharacter {
   qsizetype position = -1;
   QString character;

@@ -18,11 +18,13 @@ std::optional<int> indexOn(const QString& line, int count) {
   return value;
 }
 
-// The text on `line` when `box` would accept it and it is not empty.
-std::optional<QString> boxTextOn(const QString& line, Box box) {
-  const QString text = line.trimmed();
-  if (text.isEmpty() || !checkBox(box, text).ok) return std::nullopt;
-  return text;
+// Fills a box from a non-empty `line`, checked as if typed: a refused text shows its message
+// and leaves the box at its fallback text. An empty line leaves the box as it was.
+void fillBoxFrom(Operator& op, const QString& line, Box box, QString& boxText) {
+  QString text = line.trimmed();
+  if (text.isEmpty()) return;
+  validateBox(op, box, text);
+  boxText = text;
 }
 
 }  // namespace
@@ -53,8 +55,8 @@ void LoadStaticParams(Context& ctx, int mode) {
   const QStringList lines = splitLines(*text).mid(0, kMaxLayoutLines);
   Station& st = ctx.station;
   if (const auto v = indexOn(lines.value(0), static_cast<int>(lineSpacingEntries().size()))) st.Combo5 = *v;
-  if (const auto v = boxTextOn(lines.value(1), Box::Text4)) st.Text4 = *v;
-  if (const auto v = boxTextOn(lines.value(2), Box::Text21)) st.Text21 = *v;
+  fillBoxFrom(ctx.op, lines.value(1), Box::Text4, st.Text4);
+  fillBoxFrom(ctx.op, lines.value(2), Box::Text21, st.Text21);
   if (const auto v = indexOn(lines.value(3), static_cast<int>(brightnessEntries().size()))) st.Combo26 = *v;
   if (const auto v = indexOn(lines.value(4), static_cast<int>(backgroundEntries().size()))) st.Combo21 = *v;
 }

@@ -24,9 +24,10 @@ QString staticParamsText(const Station& station);
 void SaveStaticParams(Context& ctx, int mode);
 
 // `LoadStaticParams`: fills the row from the layout file of mode 2 or 3. Nothing for other
-// modes or without the file. A line that is missing, is not a whole number, or is out of its
-// range (an index outside its list, an offset the box's check refuses) leaves that control as
-// it was; nothing is shown to the operator.
+// modes or without the file. An index line that is missing, not a whole number or outside its
+// list leaves that list as it was. The position boxes `Text4` and `Text21` are checked as if
+// typed: a text their check refuses shows its message and leaves the fallback text; a missing
+// or empty line leaves the box as it was.
 void LoadStaticParams(Context& ctx, int mode);
 
 }  // namespace caption

@@ -103,7 +103,7 @@ struct Station {
   bool StartupDone = false;
   int HelpTopic = 0;
   PanelState panels;
-  QString RichTextBox4;  // the picture-text editor
+  QString RichTextBox4 = QStringLiteral("欢迎使用多功能彩色滚动字幕机。");  // the picture-text editor
   QString Text13;        // the hidden rendering text
   PicturePanel Frame12;  // the static picture panel's settings
   QrPanel Frame8;        // the QR code and logo panel's settings

@@ -102,7 +102,10 @@ GdcsValues readGdcs(const QString& text) {
   }
   const auto high = hexPairAt(digits, 2);
   const auto low = hexPairAt(digits, 4);
-  if (high && low && *high * 256 + *low <= kText16Max) v.Text16 = *high * 256 + *low;
+  if (high && low) {
+    const int position = *high * 256 + *low;
+    (position <= kText16Max ? v.Text16 : v.Text16AboveRange) = position;
+  }
   return v;
 }
 
@@ -143,6 +146,10 @@ void OpenScrollParams(Context& ctx) {
   const GdcsValues saved = text ? readGdcs(*text) : GdcsValues{};
   for (size_t i = 0; i < st.Combo7.size(); ++i) st.Combo7[i] = saved.Combo7[i].value_or(kScrollParamDefaults[i]);
   if (saved.Text16) st.Text16 = QString::number(*saved.Text16);
+  if (saved.Text16AboveRange) {  // checked as if typed: the message once, then the fallback
+    st.Text16 = QString::number(*saved.Text16AboveRange);
+    validateBox(ctx.op, Box::Text16, st.Text16);
+  }
 }
 
 Outcome SendScrollParams(Context& ctx) {

@@ -27,6 +27,7 @@ QStringList scrollParamCaptions();
 struct GdcsValues {
   std::array<std::optional<int>, kScrollSelectorCount> Combo7;
   std::optional<int> Text16;
+  std::optional<int> Text16AboveRange;  // a position 591..65535 that was read, for its check
 };
 // Reads the text of GDCS.txt; its lines are joined first, so the digits may be spread over
 // several lines. Upper- and lower-case digits are read alike; digits after the 22nd are

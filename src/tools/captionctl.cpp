@@ -45,14 +45,25 @@ QString fullHelp(const QCommandLineParser& global) {
   for (const CliCommand& c : allCommands()) {
     QCommandLineParser p;
     c.addOptions(p);
+    // Qt sizes the name column by the options alone: a command without options of its own would
+    // get its argument names wrapped one character a line. Its help option (as in the command's
+    // own help) sets the column and is left out of the listing.
+    const bool ownOptions = p.helpText().contains(QStringLiteral("\nOptions:\n"));
+    if (!ownOptions) p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
     help += QStringLiteral("\n  %1 %2\n    %3\n").arg(c.name, c.synopsis, c.summary);
     const QString options = p.helpText().section(QLatin1Char('\n'), 2);
-    for (const QString& line : options.split(QLatin1Char('\n')))
-      if (!line.trimmed().isEmpty()) help += QStringLiteral("    ") + line + QLatin1Char('\n');
+    for (const QString& line : options.split(QLatin1Char('\n'))) {
+      const QString item = line.trimmed();
+      if (item.isEmpty()) continue;
+      if (!ownOptions && (item == QStringLiteral("Options:") || item.startsWith(QStringLiteral("-h, --help"))))
+        continue;
+      help += QStringLiteral("    ") + line + QLatin1Char('\n');
+    }
   }
   help += QStringLiteral(
       "\nEvery notice and message box the station window would show is printed as one line: a box as\n"
-      "its title, \": \" and its text; a notice as its text alone. Every pause of the operation is kept.\n"
+      "its title, \": \" and its text (its text alone when it has no title); a notice as its text alone.\n"
+      "Every pause of the operation is kept.\n"
       "Exit status: 0 when the operation ran to its end (also when the delivery check listed failures),\n"
       "1 when it stopped at an error message, 2 for a usage error.\n");
   return help;

@@ -15,7 +15,23 @@
 #include "tools/captionctl.h"
 #include "tools/cli_picture_commands.h"
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt warns on every run as root (or wherever the session sets no runtime directory) that
+// XDG_RUNTIME_DIR is unset; there is nothing a user of this tool could do about it. Every other
+// message goes on as before.
+void quietRuntimeDirWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+    return;
+  if (qtHandler != nullptr) qtHandler(type, context, text);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+  qtHandler = qInstallMessageHandler(quietRuntimeDirWarning);
   // Text drawn in a font needs the GUI application, without a window: the offscreen platform.
   std::unique_ptr<QCoreApplication> app;
   if (caption::needsGuiApplication(argc, argv)) {

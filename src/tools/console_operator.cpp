@@ -20,7 +20,8 @@ void ConsoleOperator::line(const QString& text) {
 
 Answer ConsoleOperator::ask(const Message& message) {
   if (message.icon == Icon::Error) sawError_ = true;
-  const QString shown = message.title + QStringLiteral(": ") + message.text;
+  const QString shown =
+      message.title.isEmpty() ? message.text : message.title + QStringLiteral(": ") + message.text;
   if (message.buttons == Buttons::Ok) {
     line(shown);
     return Answer::Ok;

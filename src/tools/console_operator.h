@@ -1,6 +1,7 @@
 #pragma once
 // The operator on a terminal: every message box and notice is one line on standard output
-// (a box: its title, ": ", its text; a notice: its text alone). A Yes/No question is answered
+// (a box: its title, ": ", its text, or its text alone when the title is empty; a notice: its
+// text alone). A Yes/No question is answered
 // Yes with --yes, asked on the terminal otherwise, and answered with the choice that does
 // nothing (No) when there is no terminal.
 

@@ -15,6 +15,8 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
+#include <QWindow>
 #include <deque>
 
 #include "app/preview_window.h"
@@ -80,10 +82,29 @@ TEST_F(DeviceAdminAppTest, ScanShowsItsReportAndDisablesTheWindowUntilTheReportC
       << report.toStdString();
   EXPECT_TRUE(report.contains(QStringLiteral("已连接设备地址码包括：[2]、\n")));
   EXPECT_TRUE(report.contains(QStringLiteral("未连接设备地址码包括：[1]、[3]、\n")));
-  EXPECT_FALSE(w().isEnabled());
+  // The main window takes no input while the report shows, yet is not greyed; the report
+  // itself stays enabled (its text can be selected and copied), without a caption.
+  EXPECT_TRUE(app->op().mainWindowInputBlocked());
+  EXPECT_TRUE(w().isEnabled());
+  EXPECT_TRUE(f2().isEnabled());
+  EXPECT_TRUE(f2().richTextBox1()->isEnabled());
+  ASSERT_NE(f2().windowHandle(), nullptr);
+  EXPECT_TRUE(f2().windowHandle()->title().trimmed().isEmpty()) << f2().windowHandle()->title().toStdString();
   f2().close();
+  EXPECT_FALSE(app->op().mainWindowInputBlocked());
   EXPECT_TRUE(w().isEnabled());
   EXPECT_FALSE(app->station().Form2Visible);
+}
+
+// Every use of Form2 lies wholly on the screen's free area, wherever the window was before.
+TEST_F(DeviceAdminAppTest, ReportsFitOnTheScreen) {
+  start("1");
+  typeAddress(QStringLiteral("1"));
+  f2().move(300, 600);
+  clickItem(8);  // the status report, 8300 x 8600 twips of text
+  ASSERT_TRUE(f2().isVisible());
+  const QRect free = f2().screen()->availableGeometry();
+  EXPECT_TRUE(free.contains(f2().frameGeometry())) << f2().frameGeometry().y() << " " << f2().frameGeometry().height();
 }
 
 TEST_F(DeviceAdminAppTest, StatusReportOfTheSpecifiedAddressOpensInForm2) {
@@ -124,6 +145,29 @@ TEST_F(DeviceAdminAppTest, TheAddressDialogWritesAndCopiesTheAddress) {
   EXPECT_EQ(w().text1()->text(), QStringLiteral("5"));
   ASSERT_FALSE(simLog().isEmpty());
   EXPECT_TRUE(simLog().last().startsWith(QStringLiteral("0x11"))) << simLog().last().toStdString();
+}
+
+// Each keystroke is checked: clearing the box brings the message at once (not when the box is
+// left) and "0" back; a typed "63" is refused at its second digit.
+TEST_F(DeviceAdminAppTest, TheAddressDialogChecksEveryChangeOfItsBox) {
+  start("1");
+  clickItem(10);
+  ASSERT_TRUE(f2().isVisible());
+  f2().text1()->setFocus();
+  f2().text1()->selectAll();
+  boxes.clear();
+  QTest::keyClick(f2().text1(), Qt::Key_Backspace);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].title, QStringLiteral("错误"));
+  EXPECT_EQ(boxes[0].text, QStringLiteral("数值必须为0-62的十进制数"));
+  EXPECT_EQ(f2().text1()->text(), QStringLiteral("0"));
+  EXPECT_TRUE(f2().isVisible());
+
+  f2().text1()->selectAll();
+  QTest::keyClicks(f2().text1(), QStringLiteral("63"));
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[1].text, QStringLiteral("数值不能大于62"));
+  EXPECT_EQ(f2().text1()->text(), QStringLiteral("0"));
 }
 
 TEST_F(DeviceAdminAppTest, TheAddressDialogRefusesANegativeEntry) {

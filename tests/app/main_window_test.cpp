@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <algorithm>
+
+#include <QFontMetrics>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,7 +92,7 @@ const std::vector<Placement>& placements() {
       {"Frame8", [](const MainWindow& m) { return m.frame8(); }, nullptr,
        QStringLiteral("二维码/台标"), QRect(8, 84, 780, 179)},
       {"Frame15", [](const MainWindow& m) { return m.frame15(); }, nullptr,
-       QStringLiteral("滚动参数设置"), QRect(16, 152, 780, 162)},
+       QStringLiteral("滚动参数设置"), QRect(8, 84, 780, 162)},  // 900 below the editor's top in its form
       // the device-list panel
       {"Frame13", frame13, nullptr, QString(), QRect(8, 269, 780, 185)},
       {"ListView1", [](const MainWindow& m) { return m.listView1(); }, frame13, QString(),
@@ -122,9 +130,9 @@ const std::vector<Placement>& placements() {
 
 TEST(MainWindow, IsFixedAt12000By7900Twips) {
   MainWindow window;
-  EXPECT_EQ(window.size(), QSize(800, 527));
-  EXPECT_EQ(window.minimumSize(), QSize(800, 527));
-  EXPECT_EQ(window.maximumSize(), QSize(800, 527));
+  EXPECT_EQ(window.size(), QSize(792, 497));
+  EXPECT_EQ(window.minimumSize(), QSize(792, 497));
+  EXPECT_EQ(window.maximumSize(), QSize(792, 497));
   EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 }
@@ -279,6 +287,55 @@ TEST(MainWindow, VisibleControlsDoNotOverlap) {
       EXPECT_FALSE(boxes[i].rect.intersects(boxes[j].rect))
           << boxes[i].name.toStdString() << " overlaps " << boxes[j].name.toStdString();
   }
+}
+
+}  // namespace
+}  // namespace caption::app
+
+namespace caption::app {
+namespace {
+
+// The last-operation line has room for its longest caption.
+TEST(MainWindow, TheLastOperationLineShowsTheWholeCaption) {
+  MainWindow window;
+  const QString longest = QStringLiteral(" 最后一次操作 →  指定地址当前字幕信息");
+  QFont bold = window.label19()->font();
+  EXPECT_GE(window.label19()->width(), QFontMetrics(bold).horizontalAdvance(longest));
+}
+
+// The layout row's lists show their longest entries whole, and its controls do not overlap.
+TEST(MainWindow, TheLayoutRowShowsItsEntriesWhole) {
+  MainWindow window;
+  for (QComboBox* combo : {window.combo26(), window.combo21()}) {
+    int longest = 0;
+    for (int i = 0; i < combo->count(); ++i)
+      longest = std::max(longest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    EXPECT_GE(field.width(), longest) << combo->objectName().toStdString();
+  }
+  QList<QWidget*> row = window.frame7()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  for (QWidget* a : row)
+    for (QWidget* b : row)
+      if (a != b) {
+        EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+            << a->objectName().toStdString() << " " << b->objectName().toStdString();
+      }
+  for (QWidget* w : row) EXPECT_TRUE(window.frame7()->rect().contains(w->geometry())) << w->objectName().toStdString();
+}
+
+// The classic style is the default; a style the user names wins.
+TEST(MainWindow, AStyleTheUserChoseIsKept) {
+  const QString before = QApplication::style()->name();
+  qputenv("QT_STYLE_OVERRIDE", "Fusion");
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  useStationLook();
+  EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("fusion"));
+  qunsetenv("QT_STYLE_OVERRIDE");
+  useStationLook();
+  EXPECT_EQ(QApplication::style()->name().toLower(), QStringLiteral("windows"));
+  QApplication::setStyle(before);
 }
 
 }  // namespace

@@ -136,3 +136,27 @@ TEST_F(QrPanelTest, AnOutOfRangeOffsetIsRefusedWithItsMessage) {
   EXPECT_EQ(boxes.back().text, QStringLiteral("超过极限值"));
   EXPECT_EQ(panel().text14(1)->text(), QStringLiteral("500"));
 }
+
+// Choosing mode 6 shows the QR panel and its caption first; the notice box comes up over it.
+TEST_F(QrPanelTest, TheMode6NoticeComesAfterThePanelShows) {
+  start("0");
+  MainWindow& w = app->window();
+  bool panelShownAtNotice = false;
+  bool editorHiddenAtNotice = false;
+  QString captionAtNotice;
+  app->op().answerer = [&](const Message& m) {
+    boxes.append(m);
+    panelShownAtNotice = w.frame8()->isVisibleTo(&w);
+    editorHiddenAtNotice = !w.frame4()->isVisibleTo(&w);
+    captionAtNotice = w.frame8()->title();
+    return Answer::Ok;
+  };
+  w.combo8()->setCurrentIndex(6);
+  emit w.combo8()->activated(6);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].title, QString());
+  EXPECT_TRUE(panelShownAtNotice);
+  EXPECT_TRUE(editorHiddenAtNotice);
+  EXPECT_FALSE(captionAtNotice.isEmpty());
+  EXPECT_EQ(captionAtNotice, app->station().panels.Frame8Caption);
+}

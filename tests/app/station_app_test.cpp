@@ -173,7 +173,10 @@ TEST_F(StationAppTest, ClosingTheWindowWritesTheSettings) {
   w().close();
   EXPECT_EQ(file(QStringLiteral("savefiles/end_fs_mode.txt")), QByteArray("1"));
   EXPECT_EQ(file(QStringLiteral("savefiles/Fszk_Gdx.TXT")), QByteArray("small"));
-  EXPECT_EQ(file(QStringLiteral("savefiles/pic_char.txt")), QByteArray(""));
+  // The picture text was never touched: its default, "欢迎使用多功能彩色滚动字幕机。" in GBK.
+  EXPECT_EQ(file(QStringLiteral("savefiles/pic_char.txt")),
+            QByteArray("\xBB\xB6\xD3\xAD\xCA\xB9\xD3\xC3\xB6\xE0\xB9\xA6\xC4\xDC\xB2\xCA\xC9\xAB\xB9\xF6\xB6\xAF"
+                       "\xD7\xD6\xC4\xBB\xBB\xFA\xA1\xA3"));
 }
 
 TEST_F(StationAppTest, DamagedSettingsFilesDoNotStopTheStation) {

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QFontMetrics>
+#include <QWindow>
+#include <QTest>
 
 #include "app/main_window.h"
 #include "app/widget_operator.h"
@@ -130,16 +133,92 @@ TEST(WidgetOperator, EnablesAndRestoresTheWindow) {
   window.show();
   WidgetOperator op(window);
   op.setMainWindowEnabled(false);
-  EXPECT_FALSE(window.isEnabled());
+  EXPECT_TRUE(op.mainWindowInputBlocked());
   op.setMainWindowEnabled(true);
-  EXPECT_TRUE(window.isEnabled());
+  EXPECT_FALSE(op.mainWindowInputBlocked());
   window.showMinimized();
   QApplication::processEvents();
   op.restoreMainWindow();
   QApplication::processEvents();
   EXPECT_FALSE(window.isMinimized());
   EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.size(), QSize(800, 527));
+  EXPECT_EQ(window.size(), QSize(792, 497));
+}
+
+}  // namespace
+}  // namespace caption::app
+
+namespace caption::app {
+namespace {
+
+// Disabling the main window blocks the operator's clicks and keys to it without greying it (no
+// repaint of the whole window after every notice); another window stays usable.
+TEST(WidgetOperator, DisablingBlocksInputWithoutGreyingTheWindow) {
+  MainWindow window;
+  window.show();
+  QWidget other;
+  auto* otherButton = new QPushButton(QStringLiteral("退出"), &other);
+  other.show();
+  WidgetOperator op(window);
+  int mainClicks = 0;
+  int otherClicks = 0;
+  QObject::connect(window.command25(0), &QPushButton::clicked, [&] { ++mainClicks; });
+  QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+
+  op.setMainWindowEnabled(false);
+  EXPECT_TRUE(window.isEnabled());
+  EXPECT_TRUE(window.command25(0)->isEnabled());
+  QTest::mouseClick(window.command25(0), Qt::LeftButton);
+  window.command25(0)->setFocus();
+  QTest::keyClick(window.command25(0), Qt::Key_Space);
+  QTest::mouseClick(otherButton, Qt::LeftButton);
+  EXPECT_EQ(mainClicks, 0);
+  EXPECT_EQ(otherClicks, 1);
+
+  op.setMainWindowEnabled(true);
+  QTest::mouseClick(window.command25(0), Qt::LeftButton);
+  EXPECT_EQ(mainClicks, 1);
+}
+
+// A box without a title shows no title (Qt would put the program's name there), and a box is
+// wide enough for its whole title.
+TEST(WidgetOperator, EmptyTitlesStayEmptyAndLongTitlesFit) {
+  MainWindow window;
+  window.show();
+  WidgetOperator op(window);
+  struct Seen {
+    QString widgetTitle;
+    QString shownTitle;
+    int width = 0;
+    bool seen = false;
+  };
+  const auto look = [](Seen& seen) {
+    QTimer::singleShot(0, [&seen] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      seen.seen = true;
+      seen.widgetTitle = box->windowTitle();
+      seen.shownTitle = box->windowHandle() != nullptr ? box->windowHandle()->title() : QStringLiteral("<none>");
+      seen.width = box->width();
+      box->defaultButton()->click();
+    });
+  };
+  Seen empty;
+  look(empty);
+  op.ask(Message{Icon::None, QString(), QStringLiteral("地址码已存在，不能重复！"), Buttons::Ok, Answer::Ok});
+  ASSERT_TRUE(empty.seen);
+  EXPECT_EQ(empty.widgetTitle, QString());
+  EXPECT_TRUE(empty.shownTitle.trimmed().isEmpty()) << empty.shownTitle.toStdString();
+
+  const QString title = QStringLiteral("以下为没有发送成功的设备地址码");
+  Seen delivery;
+  look(delivery);
+  op.ask(Message{Icon::None, title, QStringLiteral("7, "), Buttons::Ok, Answer::Ok});
+  ASSERT_TRUE(delivery.seen);
+  EXPECT_EQ(delivery.shownTitle, title);
+  QFont bold = window.font();
+  bold.setBold(true);
+  EXPECT_GE(delivery.width, QFontMetrics(bold).horizontalAdvance(title) + 100);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontDatabase>
+#include <QRawFont>
 
 #include "picture/device_bitmap.h"
 #include "picture/text_render.h"
@@ -43,8 +44,66 @@ TEST(FontLists, NonAsciiNamesFirstThenTheOthersThenTheVerticalOnes) {
                          QStringLiteral("~Tilde"), QStringLiteral("Courier"), QStringLiteral("@宋体"),
                          QStringLiteral("@Mincho")}));
   const QStringList installed = installedFontList();
-  EXPECT_EQ(installed.size(), QFontDatabase::families().size());
+  QStringList distinct;
+  for (const QString& family : QFontDatabase::families())
+    if (!distinct.contains(familyWithoutFoundry(family))) distinct.append(familyWithoutFoundry(family));
+  EXPECT_EQ(installed.size(), distinct.size());
   EXPECT_TRUE(installed.contains(kFont));
+}
+
+TEST(FontLists, FamiliesOnceWithoutFoundryTags) {
+  EXPECT_EQ(familyWithoutFoundry(QStringLiteral("C059 [UKWN]")), QStringLiteral("C059"));
+  EXPECT_EQ(familyWithoutFoundry(QStringLiteral("Noto Sans CJK SC")), QStringLiteral("Noto Sans CJK SC"));
+  const QStringList installed = installedFontList();
+  for (const QString& name : installed) {
+    EXPECT_FALSE(name.endsWith(QLatin1Char(']'))) << name.toStdString();
+    EXPECT_EQ(installed.count(name), 1) << name.toStdString();
+  }
+}
+
+// The default font of the picture and QR lists is the first entry: a Chinese family where one is
+// installed, so a Chinese text drawn with it has a glyph for every character (no boxes).
+TEST(FontLists, TheFirstFontCoversAChineseText) {
+  bool chineseInstalled = false;
+  for (const QString& family : QFontDatabase::families())
+    chineseInstalled |= QFontDatabase::writingSystems(family).contains(QFontDatabase::SimplifiedChinese);
+  if (!chineseInstalled) GTEST_SKIP() << "no font with simplified Chinese installed";
+  const QStringList installed = installedFontList();
+  ASSERT_FALSE(installed.isEmpty());
+  EXPECT_GT(installed.first().front().unicode(), u'~') << installed.first().toStdString();
+  const QRawFont raw = QRawFont::fromFont(renderFont(installed.first(), 32, true));
+  ASSERT_TRUE(raw.isValid());
+  const QString text = QStringLiteral("欢迎使用多功能彩色滚动字幕机。在这里输入图文字符信息扫描服务指南");
+  for (const QChar ch : text) EXPECT_TRUE(raw.supportsCharacter(ch)) << QString(ch).toStdString();
+  // The text drawn in it shows ink.
+  WorkSurface s;
+  RenderTextPicture(s, TextPicture{QStringLiteral("欢迎使用"), installed.first(), 32, 0, 0, 0, true});
+  EXPECT_GE(inkRows(s).first, 0);
+}
+
+// A 'name' table with a simplified Chinese family name (PRC) beside an English one; a table cut
+// short or empty gives nothing.
+TEST(FontLists, ChineseFamilyNameFromTheNameTable) {
+  const auto be16 = [](QByteArray& out, int v) {
+    out.append(static_cast<char>((v >> 8) & 0xFF));
+    out.append(static_cast<char>(v & 0xFF));
+  };
+  const QString english = QStringLiteral("Song");
+  const QString chinese = QStringLiteral("宋体");
+  QByteArray strings;
+  for (const QString& n : {english, chinese})
+    for (const QChar c : n) be16(strings, c.unicode());
+  QByteArray table;
+  be16(table, 0);
+  be16(table, 2);
+  be16(table, 6 + 2 * 12);
+  for (const int v : {3, 1, 0x0409, 1, 8, 0}) be16(table, v);
+  for (const int v : {3, 1, 0x0804, 1, 4, 8}) be16(table, v);
+  table += strings;
+  EXPECT_EQ(chineseFamilyName(table), chinese);
+  EXPECT_EQ(chineseFamilyName(table.left(table.size() - 2)), QString());
+  EXPECT_EQ(chineseFamilyName(table.left(20)), QString());
+  EXPECT_EQ(chineseFamilyName(QByteArray()), QString());
 }
 
 TEST(TextLines, PiecesBetweenCrLfPairs) {

@@ -48,6 +48,17 @@ TEST(Gbk, UnsendableCharactersAreFound) {
   EXPECT_FALSE(findUnsendable(QString(QChar(17))).has_value());
 }
 
+// Code page 936 gives the euro sign the single byte 0x80; the devices have no form for a single
+// byte above 0x7F (it would be sent as A3 and a wrapped byte), so it is refused like an emoji.
+TEST(Gbk, SingleByteCodesAbove7FAreUnsendable) {
+  EXPECT_EQ(gbkCodeOf(QString::fromUtf8("\xE2\x82\xAC")), QByteArray("\x80"));
+  const auto euro = findUnsendable(QString::fromUtf8("价格10\xE2\x82\xAC"));
+  ASSERT_TRUE(euro.has_value());
+  EXPECT_EQ(euro->position, 4);
+  EXPECT_EQ(euro->character, QString::fromUtf8("\xE2\x82\xAC"));
+  EXPECT_FALSE(findUnsendable(QString(QChar(0x7F))).has_value());
+}
+
 TEST(Gbk, RoundTripOfFileText) {
   const QString text = QString::fromUtf8("欢迎使用多功能彩色滚动字幕机。\r\nABC");
   const auto bytes = toGbk(text);

@@ -125,3 +125,18 @@ TEST_F(Startup, AnEmptySentDraftLeavesItsOldFile) {
   SaveTextDrafts(ctx);
   EXPECT_EQ(saved(QStringLiteral("Fszk_Gdd.TXT")), QByteArray("old"));
 }
+
+// A start in a text mode leaves the picture-text editor at its default text: the model holds it
+// (not only the widget), so modes 4 and 5 show it and the shut-down keeps it in pic_char.txt.
+TEST_F(Startup, ThePictureTextStartsAsTheWelcomeText) {
+  putSaved(QStringLiteral("end_fs_mode.txt"), "2");
+  start();
+  EXPECT_EQ(station.RichTextBox4, QStringLiteral("欢迎使用多功能彩色滚动字幕机。"));
+  station.Combo8 = 4;
+  ApplySendMode(ctx);
+  EXPECT_EQ(station.Text13, QStringLiteral("欢迎使用多功能彩色滚动字幕机。"));
+  saveAtShutdown(ctx);
+  EXPECT_EQ(saved(QStringLiteral("pic_char.txt")),
+            QByteArray("\xBB\xB6\xD3\xAD\xCA\xB9\xD3\xC3\xB6\xE0\xB9\xA6\xC4\xDC\xB2\xCA\xC9\xAB\xB9\xF6\xB6\xAF\xD7\xD6"
+                       "\xC4\xBB\xBB\xFA\xA1\xA3"));
+}

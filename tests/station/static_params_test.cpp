@@ -2,6 +2,8 @@
 // the send-mode switch and the exit step.
 #include "station_fixture.h"
 
+#include <vector>
+
 #include "station/send_mode.h"
 #include "station/startup.h"
 #include "station/static_params.h"
@@ -55,33 +57,46 @@ struct LoadRow {
   const char* name;
   QByteArray file;
   LayoutRow after;
+  std::vector<const char*> messages;  // the error boxes of the position boxes' checks, in order
 };
 
 class LoadStaticParamsTable : public StaticParams, public ::testing::WithParamInterface<LoadRow> {};
 
-TEST_P(LoadStaticParamsTable, ReadableLinesOnly) {
+// Unreadable index lines leave their list alone; the two position boxes are checked as if typed:
+// a refused text shows its message once and leaves the box's fallback text.
+TEST_P(LoadStaticParamsTable, ReadableLinesAndCheckedBoxes) {
   const LoadRow& row = GetParam();
   putSaved(QStringLiteral("jz_zkda_cs.txt"), row.file);
   setRow(kBefore);
   LoadStaticParams(ctx, 2);
   expectRow(row.after, row.name);
-  EXPECT_TRUE(op.messages.isEmpty());
+  ASSERT_EQ(op.messages.size(), static_cast<qsizetype>(row.messages.size())) << row.name;
+  for (size_t i = 0; i < row.messages.size(); ++i) {
+    EXPECT_EQ(op.messages[static_cast<qsizetype>(i)].message.text, QString::fromUtf8(row.messages[i])) << row.name;
+    EXPECT_EQ(op.messages[static_cast<qsizetype>(i)].message.title, QStringLiteral("错误")) << row.name;
+    EXPECT_EQ(op.messages[static_cast<qsizetype>(i)].message.icon, Icon::Error) << row.name;
+  }
 }
+
+constexpr const char* kText21Range = "Pal制式时，垂直位置的取值范围最大值为620，Ntsc制式时，取值范围最大值为520";
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, LoadStaticParamsTable,
     ::testing::Values(
-        LoadRow{"whole", "2\r\n5\r\n150\r\n1\r\n6\r\n", {2, "5", "150", 1, 6}},
-        LoadRow{"without_final_line_end", "2\r\n5\r\n150\r\n1\r\n6", {2, "5", "150", 1, 6}},
-        LoadRow{"lf_line_ends_and_blanks", " 16 \n 860\n620 \n0\n0\n", {16, "860", "620", 0, 0}},
-        LoadRow{"short", "2\r\n5\r\n", {2, "5", "22", 3, 7}},
-        LoadRow{"empty", "", {4, "11", "22", 3, 7}},
-        LoadRow{"letters", "x\r\nabc\r\n1e9x\r\none\r\n6\r\n", {4, "11", "22", 3, 6}},
-        LoadRow{"outside_the_lists", "17\r\n5\r\n150\r\n5\r\n8\r\n", {4, "5", "150", 3, 7}},
-        LoadRow{"negative_indexes", "-1\r\n5\r\n150\r\n-2\r\n-3\r\n", {4, "5", "150", 3, 7}},
-        LoadRow{"positions_the_checks_refuse", "2\r\n861\r\n621\r\n1\r\n6\r\n", {2, "11", "22", 1, 6}},
-        LoadRow{"negative_positions", "2\r\n-5\r\n-1\r\n1\r\n6\r\n", {2, "11", "22", 1, 6}},
-        LoadRow{"more_than_eleven_lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n", {1, "2", "3", 4, 5}}),
+        LoadRow{"whole", "2\r\n5\r\n150\r\n1\r\n6\r\n", {2, "5", "150", 1, 6}, {}},
+        LoadRow{"without_final_line_end", "2\r\n5\r\n150\r\n1\r\n6", {2, "5", "150", 1, 6}, {}},
+        LoadRow{"lf_line_ends_and_blanks", " 16 \n 860\n620 \n0\n0\n", {16, "860", "620", 0, 0}, {}},
+        LoadRow{"short", "2\r\n5\r\n", {2, "5", "22", 3, 7}, {}},
+        LoadRow{"empty", "", {4, "11", "22", 3, 7}, {}},
+        LoadRow{"empty_position_lines", "2\r\n\r\n \r\n1\r\n6\r\n", {2, "11", "22", 1, 6}, {}},
+        LoadRow{"letters", "x\r\nabc\r\n1e9x\r\none\r\n6\r\n", {4, "3", "70", 3, 6}, {"输入应为数字", "输入应为数字"}},
+        LoadRow{"outside_the_lists", "17\r\n5\r\n150\r\n5\r\n8\r\n", {4, "5", "150", 3, 7}, {}},
+        LoadRow{"negative_indexes", "-1\r\n5\r\n150\r\n-2\r\n-3\r\n", {4, "5", "150", 3, 7}, {}},
+        LoadRow{"positions_the_checks_refuse", "2\r\n861\r\n621\r\n1\r\n6\r\n", {2, "800", "70", 1, 6},
+                {"超过极限值", kText21Range}},
+        LoadRow{"negative_positions", "2\r\n-5\r\n-1\r\n1\r\n6\r\n", {2, "3", "70", 1, 6},
+                {"输入应为数字", "输入应为数字"}},
+        LoadRow{"more_than_eleven_lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12\r\n", {1, "2", "3", 4, 5}, {}}),
     [](const ::testing::TestParamInfo<LoadRow>& p) { return std::string(p.param.name); });
 
 TEST_F(StaticParams, NothingToLoadForOtherModesOrWithoutAFile) {

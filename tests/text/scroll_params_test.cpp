@@ -103,16 +103,27 @@ TEST_F(ScrollParamsTest, AFileSpreadOverLinesIsReadAsOneLine) {
 
 TEST_F(ScrollParamsTest, ADamagedFileLeavesTheDefaultsForWhatCannotBeRead) {
   // Count 25 (beyond "不停滚动"), position FFFF, brightness 5, letters, bar 12, then nothing.
+  // The position 65535 goes into Text16 and is checked as if typed: its message once, then the
+  // fallback "70".
   put("19FFFF05zz0C");
   station.Text16 = QStringLiteral("120");
   OpenScrollParams(ctx);
   EXPECT_EQ(station.Combo7, (std::array<int, 9>{24, 2, 3, 12, 12, 11, 1, 0, 7}));
-  EXPECT_EQ(station.Text16, QStringLiteral("120"));
+  EXPECT_EQ(station.Text16, QStringLiteral("70"));
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_EQ(op.messages[0].message.title, QStringLiteral("错误"));
+  EXPECT_EQ(op.messages[0].message.text,
+            QStringLiteral("Pal制式时，垂直位置的取值范围最大值为590，Ntsc制式时，取值范围最大值为490"));
+  op.messages.clear();
   put("0300C80106");  // readable, but short: the rest are defaults
   OpenScrollParams(ctx);
   EXPECT_EQ(station.Combo7, (std::array<int, 9>{3, 1, 6, 25, 12, 11, 1, 0, 7}));
   EXPECT_EQ(station.Text16, QStringLiteral("200"));
   EXPECT_TRUE(op.messages.isEmpty());
+  put("00024F0000000000000000");  // 591, one above the range
+  OpenScrollParams(ctx);
+  EXPECT_EQ(station.Text16, QStringLiteral("70"));
+  EXPECT_EQ(op.messages.size(), 1);
 }
 
 TEST_F(ScrollParamsTest, IndexesOutsideTheListsNeverReachTheFrame) {

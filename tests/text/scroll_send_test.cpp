@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalRow{"crlf_alone", "\r\n", 1, false, "错误", "输入信息不能为空"},
         RefusalRow{"emoji", "ab\xF0\x9F\x98\x80", 1, false, "错误",
                    "信息中有设备不能显示的字符“\xF0\x9F\x98\x80”（第3个字符），请删除后再发送"},
-        RefusalRow{"tab", "a\tb", 1, false, "错误", "信息中有设备不能显示的字符“控制字符9”（第2个字符），请删除后再发送"}),
+        RefusalRow{"tab", "a\tb", 1, false, "错误", "信息中有设备不能显示的字符“控制字符9”（第2个字符），请删除后再发送"},
+        RefusalRow{"euro_single_byte_0x80", "10\xE2\x82\xAC", 1, false, "错误",
+                   "信息中有设备不能显示的字符“\xE2\x82\xAC”（第3个字符），请删除后再发送"}),
     [](const ::testing::TestParamInfo<RefusalRow>& p) { return std::string(p.param.name); });
 
 TEST_F(ScrollSend, PowerOnTextOver4000CodeBytesIsRefused) {

@@ -234,6 +234,7 @@ TEST_F(StaticSend, RefusalsBeforeTheBranchAndOfUnsendableText) {
       {0, "AB", "串口关闭，先选择串口"},
       {1, "\r\n", "输入信息不能为空"},
       {1, "A\tB", "信息中有设备不能显示的字符“控制字符9”（第2个字符），请删除后再发送"},
+      {1, "A\xE2\x82\xAC", "信息中有设备不能显示的字符“\xE2\x82\xAC”（第2个字符），请删除后再发送"},
   };
   for (const Row& r : rows) {
     op.messages.clear();

@@ -2,6 +2,8 @@
 // virtual caption machines of caption-sim on the far side.
 #include <QDir>
 #include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "e2e_support.h"
@@ -115,4 +117,39 @@ TEST_F(CaptionctlE2E, AComEntryMappedToTheSimulatedLineOpensIt) {
                               QStringLiteral("com6"), QStringLiteral("scan"), QStringLiteral("8,9")});
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
   EXPECT_TRUE(r.lines.contains(QStringLiteral("已连接设备地址码包括：[9]、"))) << r.lines.join('\n').toStdString();
+}
+
+// Qt sizes its name column by the options only; a command without options of its own must still
+// show each argument name whole, on the line of its description.
+TEST_F(CaptionctlE2E, HelpKeepsArgumentNamesWholeForCommandsWithoutOptions) {
+  const CtlResult r = runCtl({QStringLiteral("--help")});
+  ASSERT_EQ(r.exitCode, 0);
+  for (const QString& line : r.lines)
+    EXPECT_GT(line.trimmed().size(), 1) << "a name wrapped one character a line: " << line.toStdString();
+  const QString help = r.lines.join(QLatin1Char('\n'));
+  const qsizetype status = help.indexOf(QStringLiteral("\n  status ADDRESS\n"));
+  ASSERT_GE(status, 0);
+  const QString section = help.mid(status, help.indexOf(QStringLiteral("\n\n"), status + 1) - status);
+  EXPECT_FALSE(section.contains(QStringLiteral("--help"))) << section.toStdString();
+  const QRegularExpression argumentLine(QStringLiteral("\n      ADDRESS +The device address 0..254"));
+  EXPECT_TRUE(argumentLine.match(section).hasMatch()) << section.toStdString();
+}
+
+// The text-picture command starts a GUI application on the offscreen platform, which warns
+// about a missing runtime directory; nothing else may be kept from standard error.
+TEST_F(CaptionctlE2E, NoRuntimeDirectoryWarningWhenItIsUnset) {
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  p.setProcessEnvironment(env);
+  p.setProgram(QStringLiteral(CAPTIONCTL_PATH));
+  p.setArguments({QStringLiteral("--port"), QStringLiteral("/nonexistent/tty"), QStringLiteral("text-picture"),
+                  QStringLiteral("你好")});
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start();
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString err = QString::fromUtf8(p.readAllStandardError());
+  EXPECT_FALSE(err.contains(QStringLiteral("XDG_RUNTIME_DIR"))) << err.toStdString();
+  EXPECT_EQ(p.exitCode(), 1);
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("警告！: 该串口不存在！"));
 }

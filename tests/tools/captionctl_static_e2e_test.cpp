@@ -85,7 +85,7 @@ TEST_F(CaptionctlStaticE2E, RefusalsWarningsAndUsage) {
   const QString eightFullLines = QString(8 * 16, QLatin1Char('A'));
   const QString elevenShortLines = QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11");
   const Row rows[] = {
-      {{"static", eightFullLines}, 1, ": 输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距"},
+      {{"static", eightFullLines}, 1, "输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距"},
       {{"static", elevenShortLines}, 0, "操作完成"},
       {{"static", "--brightness", "5", "x"}, 2, QString()},
       {{"static", "--spacing", "17", "x"}, 2, QString()},
@@ -106,7 +106,7 @@ TEST_F(CaptionctlStaticE2E, RefusalsWarningsAndUsage) {
   }
   // The 480 warning came before the send went on.
   const CtlResult warned = run(sim.path, {"static", elevenShortLines});
-  EXPECT_EQ(warned.lines.value(0), QStringLiteral(": 输入的字符加上行距结果扫描线大于480，请调整输入字符行数或行距"));
+  EXPECT_EQ(warned.lines.value(0), QStringLiteral("输入的字符加上行距结果扫描线大于480，请调整输入字符行数或行距"));
   const QStringList frames = sim.frames();
   EXPECT_EQ(frames.size(), 2);  // the eleven lines, twice; nothing of the refused text
 }

@@ -60,9 +60,9 @@ std::map<QString, QByteArray> snapshot(const QString& dir) {
 
 const QString kNotSent = QStringLiteral("以下为没有发送成功的设备地址码: ");
 const char kPortLost[] = "警告！: 串口%PORT%连接已中断（设备被拔出或线路断开），请检查连线后重新选择串口。";
-const char kStatus1[] = ": 指定的设备不存在或没连接，请检查指定地址码是否有误或通信异常，请重试！1";
-const char kStatus2[] = ": 指定的设备不存在或没连接，请检查指定地址码是否有误或通信通信异常，请重试！2";
-const char kChannel1Failed[] = ": 第1路：通信错误，请检查通信端口及连接线等是否正确，或设备有故障";
+const char kStatus1[] = "指定的设备不存在或没连接，请检查指定地址码是否有误或通信异常，请重试！1";
+const char kStatus2[] = "指定的设备不存在或没连接，请检查指定地址码是否有误或通信通信异常，请重试！2";
+const char kChannel1Failed[] = "第1路：通信错误，请检查通信端口及连接线等是否正确，或设备有故障";
 
 const QStringList kScroll{"--queue", "7", "scroll", "--small", "AB"};
 const QStringList kStatus{"status", "7"};
@@ -114,7 +114,7 @@ const FaultCase kCases[] = {
     // Identity: every rate of four channels, 100 ms each; the first channel is the device.
     {"IdentitySilent", "silent", kIdentity, 1, kChannel1Failed, nullptr, 7000},
     {"IdentitySlowWithin", "slow:50", kIdentity, 0,
-     ": 第1路：成功读出! 版本号V054、波特率115200BPS、地址码7 (十进制)", nullptr, 7000},
+     "第1路：成功读出! 版本号V054、波特率115200BPS、地址码7 (十进制)", nullptr, 7000},
     {"IdentityExtraByte", "extra", kIdentity, 1, kChannel1Failed, nullptr, 7000},
     // Both one-byte answers are lost at every rate: the channel fails and BTL.TXT stays.
     {"IdentityShort", "short", kIdentity, 1, kChannel1Failed, nullptr, 7000},
