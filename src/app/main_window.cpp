@@ -18,9 +18,10 @@ namespace caption::app {
 
 QFont stationFont() {
   QFont font;
-  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                    QStringLiteral("Noto Sans CJK")});
+  // The numbered captions "⒈".."⒛" must all show their dot: Noto Sans CJK draws every one of
+  // them alike, WenQuanYi Micro Hei leaves the dot off ⒈..⒐ and ⒒, so it only stands in.
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("Noto Sans CJK"), QStringLiteral("WenQuanYi Micro Hei")});
   font.setPointSize(9);
   return font;
 }

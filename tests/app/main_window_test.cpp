@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -340,3 +342,60 @@ TEST(MainWindow, AStyleTheUserChoseIsKept) {
 
 }  // namespace
 }  // namespace caption::app
+
+namespace {
+
+// Whether `text` drawn in `font` at 48 px ends in a dot: a small separate blot of ink near the
+// baseline, to the right of everything else.
+bool endsInADot(const QString& text, QFont font) {
+  font.setPixelSize(48);
+  QImage image(160, 80, QImage::Format_Grayscale8);
+  image.fill(255);
+  {
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(4, 60, text);
+  }
+  // Connected blots of ink (4-neighbours), each with its box.
+  QList<QRect> blots;
+  QImage seen(image.size(), QImage::Format_Grayscale8);
+  seen.fill(0);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) > 128 || qGray(seen.pixel(x, y)) != 0) continue;
+      QRect box(x, y, 1, 1);
+      QList<QPoint> todo{{x, y}};
+      seen.setPixel(x, y, qRgb(255, 255, 255));
+      while (!todo.isEmpty()) {
+        const QPoint q = todo.takeLast();
+        box = box.united(QRect(q, QSize(1, 1)));
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+          const QPoint n = q + d;
+          if (!image.rect().contains(n) || qGray(image.pixel(n)) > 128 || qGray(seen.pixel(n)) != 0) continue;
+          seen.setPixel(n, qRgb(255, 255, 255));
+          todo.append(n);
+        }
+      }
+      blots.append(box);
+    }
+  if (blots.size() < 2) return false;
+  const auto last = std::max_element(blots.begin(), blots.end(),
+                                     [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+  int top = image.height();
+  for (const QRect& b : blots) top = std::min(top, b.top());
+  const int height = 60 - top;
+  return last->height() * 4 <= height && last->bottom() >= 60 - height / 4;
+}
+
+}  // namespace
+
+// The numbered captions "⒈".."⒛" of the other functions and the lists all show their dot alike.
+TEST(MainWindow, EveryNumberedCaptionShowsItsDot) {
+  const QFont font = caption::app::stationFont();
+  for (char32_t c = 0x2488; c <= 0x249B; ++c) {
+    const QString numeral = QString::fromUcs4(&c, 1);
+    EXPECT_TRUE(endsInADot(numeral, font))
+        << numeral.toStdString() << " in " << QFontInfo(font).family().toStdString();
+  }
+}
