@@ -21,46 +21,20 @@
 
 #include "app/preview_window.h"
 #include "app/station_app.h"
+#include "station_window_fixture.h"
 
 using namespace caption;
 using namespace caption::app;
 
 namespace {
 
-struct DeviceAdminAppTest : ::testing::Test {
-  QTemporaryDir dir;
-  VirtualClock clock;
-  std::unique_ptr<StationApp> app;
-  QList<Message> boxes;
-  std::deque<Answer> answers;  // for Yes/No boxes; Yes when empty
-
-  void put(const QString& relativePath, const QByteArray& bytes) {
-    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray file(const QString& relativePath) {
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+struct DeviceAdminAppTest : caption::app::testing::StationWindowTest {
   void start(const QByteArray& devices) {
-    put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:" + devices + "\r\n");
-    app = std::make_unique<StationApp>(dir.path(), clock);
-    app->op().answerer = [this](const Message& m) {
-      boxes.append(m);
-      if (m.buttons != Buttons::YesNo) return Answer::Ok;
-      if (answers.empty()) return Answer::Yes;
-      const Answer a = answers.front();
-      answers.pop_front();
-      return a;
-    };
-    app->start();
+    simulatedCom1(devices);
+    startStation();
     QTest::mouseClick(w().label8(), Qt::LeftButton);  // open the other functions
   }
-  MainWindow& w() { return app->window(); }
-  Form2& f2() { return app->form2(); }
-  const QStringList& simLog() { return app->port().simulated()->line().log(); }
+  const QStringList& simLog() { return simLine().log(); }
   void typeAddress(const QString& text) {
     w().text1()->clear();
     QTest::keyClicks(w().text1(), text);

@@ -18,6 +18,7 @@
 
 #include "app/picture_panel.h"
 #include "app/station_app.h"
+#include "station_window_fixture.h"
 #include "protocol/bytes.h"
 #include "sim/virtual_device.h"
 
@@ -26,37 +27,20 @@ using namespace caption::app;
 
 namespace {
 
-struct PicturePanelTest : ::testing::Test {
-  QTemporaryDir dir;
-  VirtualClock clock;
-  std::unique_ptr<StationApp> app;
-  QList<Message> boxes;
+struct PicturePanelTest : caption::app::testing::StationWindowTest {
   QStringList dialogs;
 
-  void put(const QString& relativePath, const QByteArray& bytes) {
-    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray file(const QString& relativePath) {
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
   void start() {
-    app = std::make_unique<StationApp>(dir.path(), clock);
-    app->op().answerer = [this](const Message& m) {
-      boxes.append(m);
-      return Answer::Ok;
-    };
-    app->picturePanel().pickFile = [this](const QString& startDir, const QString& filter) {
-      dialogs.append(startDir + QLatin1Char('|') + filter);
-      return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp");
-    };
-    app->start();
+    unansweredYesNo = Answer::Ok;
+    startStation([this] {
+      app->picturePanel().pickFile = [this](const QString& startDir, const QString& filter) {
+        dialogs.append(startDir + QLatin1Char('|') + filter);
+        return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp");
+      };
+    });
   }
   PicturePanelWidgets& panel() { return app->picturePanel(); }
-  const sim::DeviceState& device5() { return app->port().simulated()->line().device(5)->state(); }
+  const sim::DeviceState& device5() { return device(5); }
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "app/picture_panel.h"
 #include "app/qr_panel.h"
 #include "app/station_app.h"
+#include "station_window_fixture.h"
 #include "sim/virtual_device.h"
 
 using namespace caption;
@@ -23,36 +24,20 @@ using namespace caption::app;
 
 namespace {
 
-struct QrPanelTest : ::testing::Test {
-  QTemporaryDir dir;
-  VirtualClock clock;
-  std::unique_ptr<StationApp> app;
-  QList<Message> boxes;
-
-  void put(const QString& relativePath, const QByteArray& bytes) {
-    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
+struct QrPanelTest : caption::app::testing::StationWindowTest {
   void start(const QByteArray& mode) {
-    put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:5\r\n");
+    simulatedCom1("5");
     put(QStringLiteral("savefiles/end_fs_mode.txt"), mode);
-    app = std::make_unique<StationApp>(dir.path(), clock);
-    app->op().answerer = [this](const Message& m) {
-      boxes.append(m);
-      return Answer::Ok;
-    };
-    app->qrPanel().pickFile = [](const QString&, const QString&) { return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp"); };
-    app->start();
+    unansweredYesNo = Answer::Ok;
+    startStation([this] {
+      app->qrPanel().pickFile = [](const QString&, const QString&) {
+        return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp");
+      };
+    });
     boxes.clear();
   }
   QrPanelWidgets& panel() { return app->qrPanel(); }
-  const sim::DeviceState& device5() { return app->port().simulated()->line().device(5)->state(); }
-  void type(QLineEdit* box, const QString& text) {
-    box->selectAll();
-    QTest::keyClicks(box, text);
-  }
+  const sim::DeviceState& device5() { return device(5); }
 };
 
 }  // namespace

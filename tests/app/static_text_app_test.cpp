@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "app/station_app.h"
+#include "station_window_fixture.h"
 #include "sim/text_content.h"
 
 using namespace caption;
@@ -23,41 +24,11 @@ using namespace caption::app;
 
 namespace {
 
-struct StaticTextAppTest : ::testing::Test {
-  QTemporaryDir dir;
-  VirtualClock clock;
-  std::unique_ptr<StationApp> app;
-  QList<Message> boxes;
-
-  void put(const QString& relativePath, const QByteArray& bytes) {
-    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray file(const QString& relativePath) {
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
+struct StaticTextAppTest : caption::app::testing::StationWindowTest {
   void start() {
-    put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:1,2\r\n");
-    app = std::make_unique<StationApp>(dir.path(), clock);
-    app->op().answerer = [this](const Message& m) {
-      boxes.append(m);
-      return m.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-    };
-    app->start();
+    simulatedCom1("1,2");
+    startStation();
     ASSERT_NE(app->port().simulated(), nullptr);
-  }
-  MainWindow& w() { return app->window(); }
-  const sim::DeviceState& device(quint8 address) { return app->port().simulated()->line().device(address)->state(); }
-  void pick(QComboBox* combo, int index) {
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
-  }
-  void type(QLineEdit* box, const QString& text) {
-    box->clear();
-    QTest::keyClicks(box, text);
   }
 };
 

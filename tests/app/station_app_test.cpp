@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 
 #include "app/station_app.h"
+#include "station_window_fixture.h"
 #include "protocol/gbk.h"
 #include "sim/virtual_device.h"
 
@@ -26,35 +27,9 @@ using namespace caption::app;
 
 namespace {
 
-struct StationAppTest : ::testing::Test {
-  QTemporaryDir dir;
-  VirtualClock clock;
-  std::unique_ptr<StationApp> app;
-  QList<Message> boxes;
-
-  void put(const QString& relativePath, const QByteArray& bytes) {
-    QDir(dir.path()).mkpath(QFileInfo(relativePath).path());
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-  }
-  QByteArray file(const QString& relativePath) {
-    QFile f(QDir(dir.path()).filePath(relativePath));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-  }
-  void start() {
-    app = std::make_unique<StationApp>(dir.path(), clock);
-    app->op().answerer = [this](const Message& m) {
-      boxes.append(m);
-      return m.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok;
-    };
-    app->start();
-  }
-  MainWindow& w() { return app->window(); }
-  void pickMode(int mode) {
-    w().combo8()->setCurrentIndex(mode);
-    emit w().combo8()->activated(mode);
-  }
+struct StationAppTest : caption::app::testing::StationWindowTest {
+  void start() { startStation(); }
+  void pickMode(int mode) { pick(w().combo8(), mode); }
 };
 
 }  // namespace
