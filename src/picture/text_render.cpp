@@ -89,7 +89,9 @@ QString chineseFamilyName(const QByteArray& nameTable) {
   return best;
 }
 
-QStringList installedFontList() {
+namespace {
+
+QStringList listInstalledFonts() {
   QStringList names;
   for (const QString& listed : QFontDatabase::families()) {
     QString name = familyWithoutFoundry(listed);
@@ -102,6 +104,15 @@ QStringList installedFontList() {
     if (!name.isEmpty() && !names.contains(name)) names.append(name);
   }
   return fontListOrder(names);
+}
+
+}  // namespace
+
+QStringList installedFontList() {
+  // Reading the Chinese names opens every Chinese font's tables; the picture and QR panels both
+  // ask at start-up, so the list is made once per run.
+  static const QStringList list = listInstalledFonts();
+  return list;
 }
 
 QFont renderFont(const QString& family, int size, bool bold) {

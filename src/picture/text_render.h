@@ -20,7 +20,8 @@ inline constexpr int kTwipsPerPixel = 15;
 QStringList fontListOrder(const QStringList& families);
 // The installed font families in that order, each once and without its foundry tag ("C059
 // [UKWN]" is "C059"); a family that covers simplified Chinese is listed by its Chinese name when
-// its font has one, so the Chinese families come first.
+// its font has one, so the Chinese families come first. Made once per run: fonts installed
+// while the program runs show after a restart.
 QStringList installedFontList();
 // A family name without a trailing foundry tag in square brackets.
 QString familyWithoutFoundry(const QString& family);
