@@ -1,6 +1,5 @@
 #include "tools/captionctl.h"
 
-
 #include "lines/port_table.h"
 #include "link/port_map.h"
 #include "station/port_selection.h"
