@@ -13,17 +13,12 @@ quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); 
 Layout parts(QList<qsizetype> sizes) { return Layout{true, true, std::move(sizes)}; }
 Layout needBytes(const QByteArray& b, qsizetype n) { return b.size() < n ? Layout{} : parts({n}); }
 
-constexpr std::array<qint32, 8> kRates = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr std::array<int, 5> kServiceReadLengths = {11, 6, 4096, 4096, 1};
 constexpr quint8 kMaxLogoHeightHigh = 2;  // heights up to 560 rows
 
 bool ambiguousKind(quint8 kind) { return kind == 2 || kind == 4; }
 
 }  // namespace
-
-qint32 baudOfIndex(int index) {
-  return index >= 0 && index < static_cast<int>(kRates.size()) ? kRates[static_cast<size_t>(index)] : 0;
-}
 
 qsizetype firstPartSize(quint8 command) {
   if (command == 0x84) return 3;
@@ -69,41 +64,6 @@ std::optional<Layout> serviceReadLayout(const QByteArray& b) {
 
 bool isQuietServiceRead(const QByteArray& pending) {
   return pending.size() == 5 && pending.startsWith("\x5A\x5B\xFF\x89") && ambiguousKind(at(pending, 4));
-}
-
-bool isServiceRead(const Message& m) { return m.command == 0x89 && m.frame.size() == 5; }
-
-QString describeAdmin(const Message& m) {
-  const QString head = QStringLiteral("0x%1").arg(m.command, 2, 16, QLatin1Char('0')).toUpper().replace(
-      QStringLiteral("0X"), QStringLiteral("0x"));
-  const QString to = QStringLiteral(" to %1").arg(m.address);
-  switch (m.command) {
-    case 0x84:
-      return head + QStringLiteral(" status") + to;
-    case 0x90:
-      return head + QStringLiteral(" stored subtitle") + to;
-    case 0x16:
-      return head + QStringLiteral(" presence") + to;
-    case 0x10:
-      return head + QStringLiteral(" version of channel %1").arg(at(m.frame, 4)) + to;
-    case 0x12:
-      return head + QStringLiteral(" address of channel %1").arg(at(m.frame, 4)) + to;
-    case 0x11:
-      return head + QStringLiteral(" address write %1 (channels %2..%3)")
-                        .arg(at(m.frame, 5))
-                        .arg(at(m.frame, 5) * 4)
-                        .arg(at(m.frame, 5) * 4 + 3) +
-             to;
-    case 0x17:
-      return head + QStringLiteral(" baud -> %1 (index %2)").arg(baudOfIndex(at(m.frame, 5))).arg(at(m.frame, 5));
-    case 0x91:
-      return head + QStringLiteral(" font block %1 (%2 bytes)").arg(at(m.frame, 4)).arg(m.blocks.value(0).size());
-    case 0x89:
-      if (isServiceRead(m)) return head + QStringLiteral(" service read kind %1").arg(at(m.frame, 4)) + to;
-      return {};
-    default:
-      return {};
-  }
 }
 
 }  // namespace caption::sim

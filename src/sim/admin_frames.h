@@ -27,15 +27,8 @@ std::optional<Layout> serviceReadLayout(const QByteArray& bytes);
 // answer: a delivery that ends there is taken as the service read.
 bool isQuietServiceRead(const QByteArray& pending);
 
-// Whether the message is the 5-byte service read rather than a logo header.
-bool isServiceRead(const Message& m);
-
-// The log line of a read-back or administration message ("0x84 status to 7", "0x17 baud ->
-// 9600 (index 3)"); the empty text for any other message.
-QString describeAdmin(const Message& m);
-
 // The baud rate of index 0..7 (1200 .. 115200); 0 for any other index.
-qint32 baudOfIndex(int index);
+using caption::baudOfIndex;
 
 // The size of the first counted part of a command's reply: 3 for 0x84 (the status header), 4 for
 // 0x90 (the stored subtitle header); 0 when the reply is read in one part.

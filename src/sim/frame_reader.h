@@ -6,14 +6,12 @@
 #include <QList>
 #include <optional>
 
+#include "protocol/frame_decoder.h"
+
 namespace caption::sim {
 
-struct Message {
-  quint8 address = 0;
-  quint8 command = 0;
-  QByteArray frame;          // from 0x5A 0x5B on, queued addresses included where they follow
-  QList<QByteArray> blocks;  // the blocks written after the frame, in order
-};
+// A frame and the blocks that belong to it.
+using Message = FrameMessage;
 
 // The sizes of a message's parts once enough of it is known.
 struct Layout {

@@ -1,7 +1,5 @@
 #include "sim/text_content.h"
 
-#include <QStringList>
-
 #include "protocol/bytes.h"
 
 namespace caption::sim {
@@ -61,46 +59,6 @@ void takeScrollParams(DeviceState& state, const Message& m) {
   if (!state.lastContentOk) return;
   state.scrollParams = scrollParamsOfBlock(block);
   state.scrollParamsSet = true;
-}
-
-QString decodeStaticText(const QByteArray& codes) {
-  // FF is never a byte of a two-byte code, so the codes split cleanly at it.
-  QStringList lines;
-  for (const QByteArray& line : codes.split('\xFF')) lines.append(decodeDeviceText(line));
-  return lines.join(QLatin1Char('/'));
-}
-
-QString staticTextDetails(const Message& m) {
-  const StaticTextFields f = staticFieldsOf(m.frame);
-  const QByteArray& block = m.blocks.value(0);
-  QString s = QStringLiteral(" %1 spacing %2 x %3 y %4 brightness %5 background %6")
-                  .arg(f.font == 1 ? QStringLiteral("small") : QStringLiteral("big"))
-                  .arg(f.lineSpacing)
-                  .arg(f.horizontalOffset)
-                  .arg(f.verticalPosition)
-                  .arg(f.style / 32)
-                  .arg(f.style % 32);
-  if (f.powerOn) s += QStringLiteral(" power-on");
-  if (f.autoCloseSeconds > 0) s += QStringLiteral(" close %1 s").arg(f.autoCloseSeconds);
-  return s + QStringLiteral(": ") + decodeStaticText(block.left(block.size() - 1));
-}
-
-QString scrollParamsDetails(const Message& m) {
-  const ScrollParams p = scrollParamsOfBlock(m.blocks.value(0));
-  return QStringLiteral(": count %1 y %2 brightness %3 background %4 bar %5/%6 speed %7 x %8 video %9")
-             .arg(p.scrollCount)
-             .arg(p.verticalPosition)
-             .arg(p.brightness)
-             .arg(p.barEffect)
-             .arg(p.barAbove)
-             .arg(p.barBelow)
-             .arg(p.speed)
-             .arg(p.horizontalOffset)
-             .arg(p.videoSource) +
-         QStringLiteral(" no-video %1 pause %2 s%3")
-             .arg(p.noVideoSwitch)
-             .arg(p.pauseSeconds)
-             .arg(p.save ? QStringLiteral(" save") : QString());
 }
 
 }  // namespace caption::sim

@@ -1,6 +1,6 @@
 #pragma once
 // What a virtual caption machine does with a static text (command 0x23) and with scroll
-// parameters (command 0x20), and how the line log shows them.
+// parameters (command 0x20), the line log shows them through the protocol's decoder.
 
 #include <QByteArray>
 #include <QString>
@@ -16,13 +16,7 @@ void takeStaticText(DeviceState& state, const Message& m);
 // delivery query answers as for a content.
 void takeScrollParams(DeviceState& state, const Message& m);
 
-// The log line after the target: "small spacing 2 x 5 y 150 brightness 1 background 6 power-on
-// close 30 s: 中/文" for 0x23; "count 24 y 85 ... pause 30 s" for 0x20.
-QString staticTextDetails(const Message& m);
-QString scrollParamsDetails(const Message& m);
-
-// The text of static-text codes: the byte FF (a line break) shown as "/", the rest as
-// decodeDeviceText shows it.
-QString decodeStaticText(const QByteArray& codes);
+// The text of static-text codes (the protocol's decoder, named here for the simulator's users).
+using caption::decodeStaticText;
 
 }  // namespace caption::sim

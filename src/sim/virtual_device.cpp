@@ -1,9 +1,6 @@
 #include "sim/virtual_device.h"
 
-#include <QStringList>
-
 #include "protocol/bytes.h"
-#include "protocol/gbk.h"
 #include "sim/admin_frames.h"
 #include "sim/text_content.h"
 
@@ -26,56 +23,12 @@ void switchDisplay(DeviceState& state, int code) {
 
 quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
 
-// The queued addresses of a message: inside the frame for 0x20, 0x22, 0x23 and 0x24, a block for 0x80.
-QByteArray queueOf(const Message& m) {
-  switch (m.command) {
-    case 0x22:
-      return m.frame.mid(7);
-    case 0x24:
-      return m.frame.mid(8);
-    case 0x23:
-      return m.frame.mid(18);
-    case 0x20:
-      return m.frame.mid(5);
-    case 0x80:
-      return at(m.frame, 8) > 0 ? m.blocks.value(0) : QByteArray();
-    case 0x88:
-      return m.frame.mid(18);
-    case 0x89:
-      return m.frame.mid(22);
-    case 0x8B:
-      return m.frame.mid(12);
-    case 0x13:
-      return m.frame.mid(7);
-    case 0x15:
-    case 0x19:
-      return m.frame.mid(6);
-    default:
-      return {};
-  }
-}
-
-// " temporary 112x96 at 1,470 style 0x26 for 0 s" for a 0x88 header.
-QString pictureDetails(const Message& m) {
-  const quint8 store = at(m.frame, 12);
-  const QString kind = store == 2   ? QStringLiteral(" power-on")
-                       : store == 1 ? QStringLiteral(" temporary")
-                                    : QStringLiteral(" store %1").arg(store);
-  return kind + QStringLiteral(" %1x%2 at %3,%4 style 0x%5 for %6 s")
-                    .arg(at(m.frame, 4) * 8)
-                    .arg(wordAt(m.frame, 5))
-                    .arg(wordAt(m.frame, 7))
-                    .arg(wordAt(m.frame, 9))
-                    .arg(at(m.frame, 11), 2, 16, QLatin1Char('0'))
-                    .arg(wordAt(m.frame, 15));
-}
-
 }  // namespace
 
 bool VirtualDevice::addressedBy(const Message& m) const {
   if (m.address == address_) return true;
   if (m.address != 255 || m.command == 0xD2) return false;
-  const QByteArray queue = queueOf(m);
+  const QByteArray queue = queueOfMessage(m);
   return queue.isEmpty() || queue.contains(static_cast<char>(address_));
 }
 
@@ -102,7 +55,7 @@ QByteArray VirtualDevice::handle(const Message& m) {
       noteStoredStatic(m);
       return {};
     case 0x89:
-      if (isServiceRead(m)) return serviceRead(m);
+      if (isServiceReadMessage(m)) return serviceRead(m);
       takeLogo(m);
       return {};
     case 0x8B: {
@@ -209,92 +162,6 @@ void VirtualDevice::takeLogo(const Message& m) {
   p.rows = block.left(block.size() - 1);
   state_.logo.pauseSeconds = wordAt(m.frame, 17);
   state_.logo.showSeconds = wordAt(m.frame, 19);
-}
-
-QString decodeDeviceText(const QByteArray& codes) {
-  // Two-byte codes, except a lone A1 (how the station sends a CR or an LF).
-  QByteArray plain;
-  for (qsizetype i = 0; i < codes.size(); ++i) {
-    const quint8 c = at(codes, i);
-    const bool pair = i + 1 < codes.size() && at(codes, i + 1) >= 0xA1;
-    if (c == 0xA1 && pair && at(codes, i + 1) == 0xA1) {
-      plain += ' ';
-      ++i;
-    } else if (c == 0xA3 && pair) {
-      plain += static_cast<char>(at(codes, i + 1) - 0x80);
-      ++i;
-    } else if (c >= 0x81 && pair) {
-      plain += codes.mid(i, 2);
-      ++i;
-    } else if (c == 0xA1) {
-      plain += ' ';
-    } else {
-      plain += static_cast<char>(c);
-    }
-  }
-  return fromGbk(plain);
-}
-
-QString describe(const Message& m) {
-  if (const QString admin = describeAdmin(m); !admin.isEmpty()) return admin;
-  const QString head = QStringLiteral("0x%1").arg(m.command, 2, 16, QLatin1Char('0')).toUpper().replace(
-      QStringLiteral("0X"), QStringLiteral("0x"));
-  QStringList queue;
-  for (char a : queueOf(m)) queue.append(QString::number(static_cast<quint8>(a)));
-  const QString to = QStringLiteral(" to %1").arg(m.address) +
-                     (queue.isEmpty() ? QString() : QStringLiteral(" queue [%1]").arg(queue.join(QLatin1Char(','))));
-  switch (m.command) {
-    case 0x22: {
-      const QByteArray& text = m.blocks[1];
-      return head + QStringLiteral(" scroll") + to + (at(m.frame, 5) == 1 ? QStringLiteral(" append") : QStringLiteral(" replace")) +
-             (at(m.blocks[0], 0) == 1 ? QStringLiteral(" small") : QStringLiteral(" big")) + QStringLiteral(": ") +
-             decodeDeviceText(text.left(text.size() - 1));
-    }
-    case 0x80: {
-      const QByteArray& block = m.blocks.back();
-      return head + QStringLiteral(" power-on scroll") + to + QStringLiteral(": ") +
-             decodeDeviceText(block.mid(4, block.size() - 5));
-    }
-    case 0x24:
-      return head + QStringLiteral(" auto-close") + to + QStringLiteral(" after %1 s").arg(wordAt(m.frame, 5));
-    case 0x23:
-      return head + QStringLiteral(" static") + to + staticTextDetails(m);
-    case 0x20:
-      return head + QStringLiteral(" scroll params") + to + scrollParamsDetails(m);
-    case 0x88:
-      return head + QStringLiteral(" picture") + to + pictureDetails(m);
-    case 0x89:
-      return head + (at(m.frame, 11) == 0x87 ? QStringLiteral(" qr code") : QStringLiteral(" logo")) + to +
-             QStringLiteral(" %1x%2 at %3,%4 style 0x%5 every %6 s for %7 s")
-                 .arg(at(m.frame, 4) * 8)
-                 .arg(wordAt(m.frame, 5))
-                 .arg(wordAt(m.frame, 7))
-                 .arg(wordAt(m.frame, 9))
-                 .arg(at(m.frame, 11), 2, 16, QLatin1Char('0'))
-                 .arg(wordAt(m.frame, 17))
-                 .arg(wordAt(m.frame, 19));
-    case 0x8B:
-      return head + QStringLiteral(" picture params") + to +
-             QStringLiteral(" store %1 at %2,%3 style 0x%4")
-                 .arg(at(m.frame, 9))
-                 .arg(wordAt(m.frame, 4))
-                 .arg(wordAt(m.frame, 6))
-                 .arg(at(m.frame, 8), 2, 16, QLatin1Char('0'));
-    case 0x13:
-      return head + (at(m.frame, 5) >= 8 ? QStringLiteral(" display function %1").arg(at(m.frame, 5))
-                                         : QStringLiteral(" display items mask %1%2")
-                                               .arg(at(m.frame, 5))
-                                               .arg(at(m.frame, 4) == 1 ? QStringLiteral(" saved") : QString())) +
-             to;
-    case 0x19:
-      return head + (at(m.frame, 4) == 0 ? QStringLiteral(" captions off") : QStringLiteral(" captions on")) + to;
-    case 0x15:
-      return head + (at(m.frame, 4) == 0x05 ? QStringLiteral(" restart") : QStringLiteral(" clear power-on content")) + to;
-    case 0xD2:
-      return head + QStringLiteral(" delivery query") + to;
-    default:
-      return head + to + QStringLiteral(" ") + HexReply(m.frame);
-  }
 }
 
 }  // namespace caption::sim

@@ -115,10 +115,9 @@ class VirtualDevice {
 };
 
 // A message as one readable log line ("0x22 scroll to 255 queue [3,12] replace big: 中A 1").
-QString describe(const Message& m);
+inline QString describe(const Message& m) { return describeMessage(m); }
 
-// The text of GB2312 device codes as the station encoded it (A1 A1 a space, A3 xx a character
-// of the full-width ASCII block shown as its ASCII form).
-QString decodeDeviceText(const QByteArray& codes);
+// The device codes as text (the protocol's decoder, named here for the simulator's users).
+using caption::decodeDeviceText;
 
 }  // namespace caption::sim

@@ -1,0 +1,245 @@
+#include "protocol/line_decoder.h"
+
+#include <QStringList>
+
+#include "protocol/bytes.h"
+#include "protocol/frames.h"
+#include "protocol/replies.h"
+
+namespace caption {
+
+namespace {
+
+quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
+
+QString hexByte(quint8 v) { return QStringLiteral("0x%1").arg(v, 2, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")); }
+
+// ", check ok" or ", check bad (0x12, expected 0x34)"; marks the row damaged when bad.
+QString checkText(DecodedRow& row, quint8 got, quint8 want) {
+  if (got == want) return QStringLiteral(", check ok");
+  row.damaged = true;
+  return QStringLiteral(", check bad (%1, expected %2)").arg(hexByte(got), hexByte(want));
+}
+
+QString queueText(const QByteArray& queue) {
+  QStringList items;
+  for (char a : queue) items.append(QString::number(static_cast<quint8>(a)));
+  return QStringLiteral("[%1]").arg(items.join(QLatin1Char(',')));
+}
+
+// The frame layout of each command: bytes before the queue, the position of the queue count
+// (-1: none), the position of the check byte (-1: none), and whether the queue is written in
+// the frame's own write.
+struct FrameShape {
+  qsizetype fixed = 0;
+  int queueCountAt = -1;
+  int checkAt = -1;
+  bool queueInside = false;
+};
+
+FrameShape shapeOf(const QByteArray& f) {
+  switch (at(f, 3)) {
+    case 0x22: return {7, 4, 6, true};
+    case 0x80: return {11, 8, 10, false};
+    case 0x23: return {18, 4, 17, true};
+    case 0x20: return {5, 4, -1, true};
+    case 0x24: return {8, 4, -1, true};
+    case 0x88: return {18, 13, 17, true};
+    case 0x89: return f.size() == 5 ? FrameShape{5, -1, -1, false} : FrameShape{22, 13, 21, true};
+    case 0x8B: return {12, 11, -1, false};
+    case 0x13: return {7, 6, -1, f.size() > 5 && at(f, 5) >= 8};
+    case 0x15: case 0x19: return {6, 5, -1, false};
+    case 0x84: case 0x91: return {5, -1, -1, false};
+    case 0x10: case 0x11: case 0x12: case 0x16: case 0x17: case 0x90: return {6, -1, -1, false};
+    case 0xD2: return {4, -1, -1, false};
+    default: return {};
+  }
+}
+
+bool isQuery(quint8 command) {
+  switch (command) {
+    case 0x10: case 0x12: case 0x16: case 0x84: case 0x90: case 0xD2: return true;
+    default: return false;
+  }
+}
+
+// The line of a frame's own fields (the blocks that follow have rows of their own).
+QString frameFields(const FrameMessage& m) {
+  const QByteArray& f = m.frame;
+  const QString head = commandHead(m.command);
+  const QString to = QStringLiteral(" to %1").arg(m.address);
+  switch (m.command) {
+    case 0x22:
+      return head + QStringLiteral(" scroll") + to + (at(f, 5) == 1 ? QStringLiteral(" append") : QStringLiteral(" replace"));
+    case 0x80:
+      return head + QStringLiteral(" power-on scroll") + to +
+             QStringLiteral(" %1, block of %2 bytes").arg(at(f, 5) == 1 ? QStringLiteral("small") : QStringLiteral("big")).arg(wordAt(f, 6));
+    case 0x23: {
+      FrameMessage head23 = m;
+      head23.blocks.clear();
+      QString s = staticTextDetails(head23);
+      s.chop(2);  // the ": " before a text that comes in the next write
+      return head + QStringLiteral(" static") + to + s + QStringLiteral(", text of %1 bytes").arg(wordAt(f, 12));
+    }
+    case 0x20:
+      return head + QStringLiteral(" scroll params") + to;
+    case 0x24:
+      return head + QStringLiteral(" auto-close") + to +
+             QStringLiteral(" after %1 s, %2").arg(wordAt(f, 5)).arg(at(f, 7) == 1 ? QStringLiteral("scrolling") : QStringLiteral("static"));
+    case 0x91:
+      return head + QStringLiteral(" font block %1").arg(at(f, 4)) + to;
+    default: {
+      // The rest carry all their fields in the frame; the whole-message line names them.
+      FrameMessage alone = m;
+      alone.blocks.clear();
+      const QString admin = describeAdminMessage(alone);
+      if (!admin.isEmpty()) return admin;
+      QString line = describeMessage(alone);
+      const qsizetype q = line.indexOf(QStringLiteral(" queue ["));  // the queue has its own part
+      if (q >= 0) line.remove(q, line.indexOf(QLatin1Char(']'), q) - q + 1);
+      return line;
+    }
+  }
+}
+
+}  // namespace
+
+void LineDecoder::reset() {
+  current_ = FrameMessage{};
+  blockSizes_.clear();
+  query_ = -1;
+  queryAddress_ = -1;
+  replyStep_ = 0;
+}
+
+DecodedRow LineDecoder::written(const QByteArray& bytes) {
+  const bool head = bytes.size() >= 4 && bytes.startsWith("\x5A\x5B") && shapeOf(bytes).fixed > 0;
+  // A block of the expected size is a block even when its data happen to begin like a frame.
+  if (!blockSizes_.isEmpty() && (!head || blockSizes_.front() == bytes.size())) return blockRow(bytes);
+  if (head) return frameRow(bytes);
+  reset();
+  DecodedRow row;
+  row.damaged = true;
+  row.meaning = bytes.startsWith("\x5A\x5B") && bytes.size() >= 4
+                    ? QStringLiteral("unknown command %1: %2").arg(hexByte(at(bytes, 3)), HexReply(bytes))
+                    : QStringLiteral("unknown bytes (no frame head): %1").arg(HexReply(bytes.left(64)));
+  return row;
+}
+
+DecodedRow LineDecoder::frameRow(const QByteArray& f) {
+  reset();
+  current_ = FrameMessage{at(f, 2), at(f, 3), f, {}};
+  DecodedRow row{at(f, 3), at(f, 2), {}, false};
+  const FrameShape shape = shapeOf(f);
+  if (f.size() < shape.fixed) {
+    row.damaged = true;
+    row.meaning = commandHead(at(f, 3)) + QStringLiteral(" to %1 damaged (frame of %2 of %3 bytes): %4")
+                                              .arg(at(f, 2)).arg(f.size()).arg(shape.fixed).arg(HexReply(f));
+    current_ = FrameMessage{};
+    return row;
+  }
+  row.meaning = frameFields(current_);
+  const int queued = shape.queueCountAt >= 0 ? at(f, shape.queueCountAt) : 0;
+  if (shape.queueInside && queued > 0) row.meaning += QStringLiteral(" queue ") + queueText(f.mid(shape.fixed));
+  if (shape.checkAt >= 0) row.meaning += checkText(row, at(f, shape.checkAt), XorCheck(f, 4, shape.checkAt));
+  const qsizetype want = shape.fixed + (shape.queueInside ? queued : 0);
+  if (f.size() != want) {
+    row.damaged = true;
+    row.meaning += QStringLiteral(", %1 bytes where %2 belong").arg(f.size()).arg(want);
+  }
+  if (!shape.queueInside && queued > 0) {
+    row.meaning += QStringLiteral(", queue of %1 follows").arg(queued);
+    blockSizes_.append(queued);
+  }
+  switch (at(f, 3)) {
+    case 0x22: blockSizes_ << 3 << -1; break;
+    case 0x80: blockSizes_ << qsizetype{wordAt(f, 6)} + 1; break;
+    case 0x23: blockSizes_ << qsizetype{wordAt(f, 12)} + 1; break;
+    case 0x20: blockSizes_ << 14; break;
+    case 0x88: blockSizes_ << qsizetype{at(f, 4)} * wordAt(f, 5) + 1; break;
+    case 0x89: if (f.size() != 5) blockSizes_ << qsizetype{at(f, 4)} * wordAt(f, 5) + 1; break;
+    case 0x91: blockSizes_ << kFontBlockSize; break;
+    default: break;
+  }
+  if (isQuery(at(f, 3)) || (at(f, 3) == 0x89 && f.size() == 5)) {
+    query_ = at(f, 3);
+    queryAddress_ = at(f, 2);
+    queryDetail_ = f.size() > 4 ? at(f, 4) : 0;
+  }
+  return row;
+}
+
+DecodedRow LineDecoder::blockRow(const QByteArray& b) {
+  const qsizetype want = blockSizes_.takeFirst();
+  const int partsBefore = static_cast<int>(current_.blocks.size());
+  current_.blocks.append(b);
+  const QByteArray& f = current_.frame;
+  DecodedRow row{current_.command, current_.address, commandHead(current_.command) + QLatin1Char(' '), false};
+  const FrameShape shape = shapeOf(f);
+  const bool queueBlock = !shape.queueInside && shape.queueCountAt >= 0 && partsBefore == 0 &&
+                          at(f, shape.queueCountAt) > 0;
+  if (queueBlock) {
+    row.meaning += QStringLiteral("queue ") + queueText(b);
+  } else if (b.isEmpty()) {
+    row.meaning += QStringLiteral("empty block");
+  } else {
+    const QByteArray body = b.left(b.size() - 1);
+    const quint8 last = at(b, b.size() - 1);
+    switch (current_.command) {
+      case 0x22:
+        if (partsBefore == 0) {
+          row.meaning += QStringLiteral("size: %1").arg(at(b, 0) == 1 ? QStringLiteral("small") : QStringLiteral("big"));
+          if (b.size() >= 3) {
+            row.meaning += QStringLiteral(", %1 code bytes").arg(wordAt(b, 1));
+            if (!blockSizes_.isEmpty()) blockSizes_.front() = qsizetype{wordAt(b, 1)} + 1;
+          }
+        } else {
+          row.meaning += QStringLiteral("text: ") + decodeDeviceText(body) +
+                         checkText(row, last, static_cast<quint8>(XorCheck(current_.blocks.front()) ^ XorCheck(body)));
+        }
+        break;
+      case 0x80:
+        row.meaning += QStringLiteral("power-on text: ") + decodeDeviceText(b.mid(4, b.size() - 5)) +
+                       checkText(row, last, XorCheck(body));
+        break;
+      case 0x23:
+        row.meaning += QStringLiteral("text: ") + decodeStaticText(body) + checkText(row, last, XorCheck(body));
+        break;
+      case 0x20:
+        row.meaning += QStringLiteral("params") + scrollParamsDetails(b) +
+                       (b.size() >= 14 ? checkText(row, at(b, 13), XorCheck(b, 0, 13)) : QString());
+        break;
+      case 0x88: case 0x89:
+        row.meaning += QStringLiteral("bitmap %1x%2, %3 bytes").arg(at(f, 4) * 8).arg(wordAt(f, 5)).arg(body.size()) +
+                       checkText(row, last, XorCheck(body));
+        break;
+      case 0x91:
+        row.meaning += QStringLiteral("font block %1 data, %2 bytes").arg(at(f, 4)).arg(b.size());
+        query_ = 0x91;
+        queryAddress_ = current_.address;
+        queryDetail_ = at(f, 4);
+        replyStep_ = 0;
+        break;
+      default:
+        row.meaning += QStringLiteral("block: ") + HexReply(b.left(64));
+        break;
+    }
+  }
+  if (want >= 0 && b.size() != want) {
+    row.damaged = true;
+    row.meaning += QStringLiteral(" (%1 bytes where %2 belong)").arg(b.size()).arg(want);
+  }
+  return row;
+}
+
+DecodedRow LineDecoder::timedOut(int expected) {
+  DecodedRow row{query_, queryAddress_, {}, true};
+  row.meaning = query_ < 0 ? QStringLiteral("timeout: %1 bytes expected, no query").arg(expected)
+                           : QStringLiteral("timeout: no answer to %1 from %2 (%3 bytes expected)")
+                                 .arg(commandHead(static_cast<quint8>(query_))).arg(queryAddress_).arg(expected);
+  query_ = -1;
+  replyStep_ = 0;
+  return row;
+}
+
+}  // namespace caption

@@ -1,0 +1,47 @@
+#pragma once
+// The station's side of the line read back as text: each write (a frame or a block) and each
+// reply, decoded in the context of what went before it. The station writes a frame and its
+// blocks in separate writes and reads counted replies to its queries, so the decoder keeps the
+// frame being written (to name its next blocks) and the last query (to read its answer).
+// Pure and total: any bytes give a row; unknown or damaged bytes show as hex with the reason.
+
+#include <QByteArray>
+#include <QString>
+
+#include "protocol/frame_decoder.h"
+
+namespace caption {
+
+// One decoded write or reply.
+struct DecodedRow {
+  int command = -1;  // the command the bytes belong to, -1 when unknown
+  int address = -1;  // the device address they concern, -1 when unknown
+  QString meaning;   // one line
+  bool damaged = false;  // unknown bytes, a wrong length or a wrong check byte
+};
+
+class LineDecoder {
+ public:
+  // One write of the station (a frame, or a block that belongs to the frame before it).
+  DecodedRow written(const QByteArray& bytes);
+  // One counted reply, read as the answer to the last query.
+  DecodedRow replied(const QByteArray& bytes);
+  // A counted read of `expected` bytes that saw too few: names the query that went unanswered.
+  DecodedRow timedOut(int expected);
+  // Forgets the frame and the query (the link closed, or a new operation began).
+  void reset();
+
+ private:
+  DecodedRow frameRow(const QByteArray& bytes);
+  DecodedRow blockRow(const QByteArray& bytes);
+
+  FrameMessage current_;           // the last frame and the blocks written after it
+  QList<qsizetype> blockSizes_;    // the blocks still expected after it (-1: size unknown)
+  int query_ = -1;                 // the command of the last query, -1 when none waits
+  int queryAddress_ = -1;
+  int queryDetail_ = 0;            // the channel, the service read kind or the font block
+  int replyStep_ = 0;              // 0 the first counted reply to the query, 1 the second
+  quint16 announced_ = 0;          // the length the first reply announced
+};
+
+}  // namespace caption

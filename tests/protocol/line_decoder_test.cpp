@@ -1,0 +1,245 @@
+// Known answers of the line decoder: one row per frame kind and reply in its context, one row
+// per damaged form. Each row is what the station wrote and read, and the rows it decodes to
+// ("!" in front: the row is marked damaged).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/bytes.h"
+#include "protocol/frames.h"
+#include "protocol/gbk.h"
+#include "protocol/line_decoder.h"
+#include "protocol/replies.h"
+
+using namespace caption;
+
+namespace {
+
+// One event of the line: a write, a reply, or a counted read that timed out.
+struct Step {
+  enum Kind { Write, Reply, Timeout } kind;
+  QByteArray bytes;
+  int expected = 0;  // for a timeout
+};
+using Steps = std::vector<Step>;
+
+Step W(const QByteArray& b) { return {Step::Write, b}; }
+Step R(const QByteArray& b) { return {Step::Reply, b}; }
+Step R(const char* hex) { return {Step::Reply, parseHex(QString::fromLatin1(hex))}; }
+Step Wx(const char* hex) { return {Step::Write, parseHex(QString::fromLatin1(hex))}; }
+Step T(int expected) { return {Step::Timeout, {}, expected}; }
+
+AddressTarget single(quint8 address) { return AddressTarget{address, {}}; }
+AddressTarget queueOf(std::initializer_list<int> addresses) { return AddressTarget{kBroadcast, bytesOf(addresses)}; }
+QByteArray codesOf(const char* utf8) { return EncodeScrollText(QString::fromUtf8(utf8)); }
+
+Steps scroll(const AddressTarget& t, quint8 mode, quint8 font, const char* text) {
+  const QByteArray codes = codesOf(text);
+  const QByteArray size = ScrollSizeBlock(font, static_cast<quint16>(codes.size()));
+  return {W(ScrollMessageFrame(t, mode)), W(size), W(ScrollTextBlock(size, codes))};
+}
+
+PicturePlacement placement() { return PicturePlacement{2, 3, 1, 470, StyleByte(1, 6), 0}; }
+
+// The 39-byte status block with a few fields set; the rest 0.
+QByteArray statusBody() {
+  QByteArray body = codesOf("AB");
+  body += QByteArray(kStatusBlockSize, '\0');
+  return body;
+}
+
+struct Row {
+  const char* name;
+  std::function<Steps()> steps;
+  std::vector<const char*> rows;
+};
+
+std::string shown(const DecodedRow& r) { return (r.damaged ? "!" : "") + r.meaning.toStdString(); }
+
+std::vector<std::string> decodeAll(const Steps& steps) {
+  LineDecoder d;
+  std::vector<std::string> out;
+  for (const Step& s : steps) {
+    if (s.kind == Step::Write) out.push_back(shown(d.written(s.bytes)));
+    if (s.kind == Step::Reply) out.push_back(shown(d.replied(s.bytes)));
+    if (s.kind == Step::Timeout) out.push_back(shown(d.timedOut(s.expected)));
+  }
+  return out;
+}
+
+class LineDecoderTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(LineDecoderTable, DecodesEveryRow) {
+  const Row& row = GetParam();
+  const std::vector<std::string> got = decodeAll(row.steps());
+  ASSERT_EQ(got.size(), row.rows.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], row.rows[i]) << "row " << i;
+}
+
+const Row kFrames[] = {
+    {"scroll_queue_small", [] { return scroll(queueOf({3, 12}), 1, 1, "中A 1"); },
+     {"0x22 scroll to 255 append queue [3,12], check ok", "0x22 size: small, 8 code bytes", "0x22 text: 中A 1, check ok"}},
+    {"power_on_queue", [] {
+       const QByteArray codes = codesOf("AB");
+       return Steps{W(PowerOnScrollFrame(queueOf({3, 12}), 1, static_cast<quint16>(codes.size() + 4))),
+                    W(QueueBlock(queueOf({3, 12}))), W(PowerOnScrollBlock(codes))};
+     },
+     {"0x80 power-on scroll to 255 small, block of 8 bytes, check ok, queue of 2 follows", "0x80 queue [3,12]", "0x80 power-on text: AB, check ok"}},
+    {"static_text", [] {
+       const QByteArray codes = parseHex(QStringLiteral("D6D0FFCEC4"));
+       return Steps{W(StaticTextFrame(single(7), StaticTextFields{1, 2, 5, 150, StyleByte(1, 6), 5, true, 30})),
+                    W(StaticTextBlock(codes))};
+     },
+     {"0x23 static to 7 small spacing 2 x 5 y 150 brightness 1 background 6 power-on close 30 s, text of 5 bytes, check ok", "0x23 text: 中/文, check ok"}},
+    {"scroll_params", [] {
+       ScrollParams p;
+       p.scrollCount = 22; p.verticalPosition = 85; p.brightness = 1; p.speed = 3; p.pauseSeconds = 30; p.save = true;
+       return Steps{W(ScrollParamsFrame(queueOf({3}))), W(ScrollParamsBlock(p))};
+     },
+     {"0x20 scroll params to 255 queue [3]", "0x20 params: count 22 y 85 brightness 1 background 0 bar 0/0 speed 3 x 0 video 0 no-video 0 pause 30 s save, check ok"}},
+    {"auto_close", [] { return Steps{W(AutoCloseFrame(single(4), 300, false))}; },
+     {"0x24 auto-close to 4 after 300 s, static"}},
+    {"verify_answered", [] { return Steps{W(VerifyFrame(9)), R("00")}; },
+     {"0xD2 delivery query to 9", "0xD2 from 9: content arrived (00)"}},
+    {"verify_not_arrived", [] { return Steps{W(VerifyFrame(9)), R("01")}; },
+     {"0xD2 delivery query to 9", "0xD2 from 9: content did not arrive (01)"}},
+    {"picture_temporary", [] {
+       return Steps{W(PictureDownloadFrame(queueOf({3, 12}), placement(), StoreKind::Temporary)),
+                    W(BitmapBlock(bytesOf({1, 2, 3, 4, 5, 6})))};
+     },
+     {"0x88 picture to 255 temporary 16x3 at 1,470 style 0x26 for 0 s queue [3,12], check ok", "0x88 bitmap 16x3, 6 bytes, check ok"}},
+    {"logo", [] {
+       return Steps{W(LogoDownloadFrame(single(2), placement(), 300, 20)), W(BitmapBlock(bytesOf({1, 2, 3, 4, 5, 6})))};
+     },
+     {"0x89 logo to 2 16x3 at 1,470 style 0x26 every 300 s for 20 s, check ok", "0x89 bitmap 16x3, 6 bytes, check ok"}},
+    {"picture_params_queue", [] {
+       return Steps{W(PictureParamFrame(queueOf({5, 6}), 10, 20, 0x26, StoreKind::PowerOn)), W(QueueBlock(queueOf({5, 6})))};
+     },
+     {"0x8B picture params to 255 store 2 at 10,20 style 0x26, queue of 2 follows", "0x8B queue [5,6]"}},
+    {"display_function", [] { return Steps{W(DisplayFunctionFrame(queueOf({5, 9}), 10))}; },
+     {"0x13 display function 10 to 255 queue [5,9]"}},
+    {"display_items_queue", [] {
+       return Steps{W(DisplayItemsFrame(queueOf({5, 9}), true, 5)), W(QueueBlock(queueOf({5, 9})))};
+     },
+     {"0x13 display items mask 5 saved to 255, queue of 2 follows", "0x13 queue [5,9]"}},
+    {"captions_off", [] { return Steps{W(SubtitleSwitchFrame(single(3), 0))}; },
+     {"0x19 captions off to 3"}},
+    {"restart_queue", [] { return Steps{W(RestartFrame(queueOf({1, 2}))), W(QueueBlock(queueOf({1, 2})))}; },
+     {"0x15 restart to 255, queue of 2 follows", "0x15 queue [1,2]"}},
+    {"factory_clear", [] { return Steps{W(FactoryClearFrame())}; },
+     {"0x15 clear power-on content to 255"}},
+    {"address_write", [] { return Steps{W(AddressWriteFrame(3))}; },
+     {"0x11 address write 3 (channels 12..15) to 255"}},
+    {"baud_change", [] { return Steps{W(BaudChangeFrame(3))}; },
+     {"0x17 baud -> 9600 (index 3)"}},
+    {"identity", [] {
+       return Steps{W(ChannelAddressQuery(1)), R("0D"), W(ChannelVersionQuery(1)), R("05")};
+     },
+     {"0x12 address of channel 1 to 255", "0x12 from 255: channel 1 address 13", "0x10 version of channel 1 to 255", "0x10 from 255: channel 1 version V05"}},
+    {"scan_present_and_silent", [] {
+       return Steps{W(PresenceQueryFrame(4)), R("04"), W(PresenceQueryFrame(5)), T(1)};
+     },
+     {"0x16 presence to 4", "0x16 from 4: present, address 4", "0x16 presence to 5", "!timeout: no answer to 0x16 from 5 (1 bytes expected)"}},
+    {"status", [] {
+       const QByteArray body = statusBody();
+       return Steps{W(StatusRequestFrame(7)), R("000410"), R(body)};
+     },
+     {"0x84 status to 7", "0x84 from 7: status header: scroll text of 4 bytes, font size 16, 43 bytes follow", "0x84 from 7: status: 以下是地址码为 7 的字幕信息 | ＡＢ | 滚动字符总数：2 | 滚动次数：-1 | 滚动间歇时间：0秒，间歇功能无效 | 滚动垂直位置：0 | 字符亮度：最亮 | 滚动背景条效果： ⒈蓝透明背景A | 滚动背景条上端高度：0 | 滚动背景条下端高度：0 | 字幕显示项：全部关闭 | 滚动速度：0 | 滚动条水平偏移：0 | 开机显示静止信息时间：保持显示 | 台标图文尺寸：0 x 0 | 台标水平偏移：0 | 台标图文垂直位置：0 | 台标图文背景效果： ⒈蓝透明背景A | 台标亮度：最亮 | 静止信息尺寸（像素）：0 x 0 | 静止信息水平偏移：0 | 静止信息垂直位置：0 | 静止信息背景效果： ⒈蓝透明背景A | 静止信息亮度：最亮"}},
+    {"stored_text", [] {
+       return Steps{W(StoredSubtitleQuery(7)), R("01200005"), R("D6D0FFCEC4")};
+     },
+     {"0x90 stored subtitle to 7", "0x90 from 7: stored subtitle header: text 32x32 dots, 5 bytes follow", "0x90 from 7: stored text: 中/文"}},
+    {"stored_nothing", [] { return Steps{W(StoredSubtitleQuery(7)), R("01200000")}; },
+     {"0x90 stored subtitle to 7", "0x90 from 7: stored subtitle header: nothing stored"}},
+    {"font_block", [] {
+       return Steps{W(FontBlockHeader(3)), W(QByteArray(kFontBlockSize, '\x5A')), R("55")};
+     },
+     {"0x91 font block 3 to 255", "0x91 font block 3 data, 4096 bytes", "0x91 from 255: font block 3 taken (55)"}},
+    {"service_read", [] { return Steps{W(ServiceReadFrame(1)), R("010203040506")}; },
+     {"0x89 service read kind 1 to 255", "0x89 from 255: service read kind 1, 6 bytes: 010203040506"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frames, LineDecoderTable, ::testing::ValuesIn(kFrames),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+QByteArray changed(QByteArray b, qsizetype at, char value) {
+  b[at] = value;
+  return b;
+}
+
+const Row kDamaged[] = {
+    {"frame_short", [] { return Steps{Wx("5A 5B 07 22 00")}; },
+     {"!0x22 to 7 damaged (frame of 5 of 7 bytes): 5A5B072200"}},
+    {"frame_check_bad", [] { return Steps{W(changed(ScrollMessageFrame(single(7), 0), 6, '\x09'))}; },
+     {"!0x22 scroll to 7 replace, check bad (0x09, expected 0x00)"}},
+    {"queue_count_wrong", [] { return Steps{Wx("5A 5B FF 24 03 01 2C 00 03 0C")}; },
+     {"!0x24 auto-close to 255 after 300 s, static queue [3,12], 10 bytes where 11 belong"}},
+    {"unknown_command", [] { return Steps{Wx("5A 5B 01 77 00")}; },
+     {"!unknown command 0x77: 5A5B017700"}},
+    {"no_frame_head", [] { return Steps{Wx("01 02 03")}; },
+     {"!unknown bytes (no frame head): 010203"}},
+    {"text_check_bad", [] {
+       Steps s = scroll(single(7), 0, 0, "AB");
+       s[2].bytes[s[2].bytes.size() - 1] = '\x00';
+       return s;
+     },
+     {"0x22 scroll to 7 replace, check ok", "0x22 size: big, 4 code bytes", "!0x22 text: AB, check bad (0x00, expected 0x07)"}},
+    {"bitmap_short", [] {
+       return Steps{W(PictureDownloadFrame(single(2), placement(), StoreKind::Temporary)), W(BitmapBlock(bytesOf({1, 2, 3})))};
+     },
+     {"0x88 picture to 2 temporary 16x3 at 1,470 style 0x26 for 0 s, check ok", "!0x88 bitmap 16x3, 3 bytes, check ok (4 bytes where 7 belong)"}},
+    {"reply_wrong_length", [] { return Steps{W(StatusRequestFrame(7)), R("0004")}; },
+     {"0x84 status to 7", "!answer of 2 bytes where 3 belong: 0004"}},
+    {"reply_without_query", [] { return Steps{R("00")}; },
+     {"!answer with no query: 00"}},
+    {"font_block_refused", [] {
+       return Steps{W(FontBlockHeader(3)), W(QByteArray(kFontBlockSize, '\0')), R("AA")};
+     },
+     {"0x91 font block 3 to 255", "0x91 font block 3 data, 4096 bytes", "!0x91 from 255: font block 3 answer AA, not 55"}},
+    {"presence_other_address", [] { return Steps{W(PresenceQueryFrame(4)), R("05")}; },
+     {"0x16 presence to 4", "!0x16 from 4: answer 5, not the queried address"}},
+    {"status_timeout", [] { return Steps{W(StatusRequestFrame(7)), T(3)}; },
+     {"0x84 status to 7", "!timeout: no answer to 0x84 from 7 (3 bytes expected)"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damaged, LineDecoderTable, ::testing::ValuesIn(kDamaged),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The whole-message line of a message too short for its command: hex with the reason.
+struct DamagedMessage {
+  const char* name;
+  FrameMessage message;
+  const char* line;
+};
+
+class DescribeDamaged : public ::testing::TestWithParam<DamagedMessage> {};
+
+TEST_P(DescribeDamaged, ShowsHexAndReason) {
+  EXPECT_EQ(describeMessage(GetParam().message).toStdString(), GetParam().line);
+}
+
+const DamagedMessage kDamagedMessages[] = {
+    {"scroll_without_blocks", {7, 0x22, parseHex(QStringLiteral("5A5B0722000000")), {}},
+     "0x22 to 7 damaged (0 of 2 blocks): 5A5B0722000000"},
+    {"scroll_empty_text", {7, 0x22, parseHex(QStringLiteral("5A5B0722000000")), {bytesOf({0, 0, 0}), {}}},
+     "0x22 to 7 damaged (empty text block): 5A5B0722000000"},
+    {"static_frame_short", {7, 0x23, parseHex(QStringLiteral("5A5B07230001")), {}},
+     "0x23 to 7 damaged (frame of 6 of 18 bytes): 5A5B07230001"},
+    {"params_block_short", {7, 0x20, parseHex(QStringLiteral("5A5B072000")), {bytesOf({1, 2})}},
+     "0x20 to 7 damaged (parameter block of 2 bytes): 5A5B072000"},
+    {"power_on_block_short", {7, 0x80, parseHex(QStringLiteral("5A5B07800000000004000100")), {bytesOf({0xFE})}},
+     "0x80 to 7 damaged (power-on block of 1 bytes): 5A5B07800000000004000100"},
+    {"no_head", {1, 0x22, bytesOf({1, 2}), {}}, "0x22 to 1 damaged (no frame head): 0102"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Messages, DescribeDamaged, ::testing::ValuesIn(kDamagedMessages),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
