@@ -38,15 +38,38 @@ void DeviceLink::writePiece(const QByteArray& piece) {
   if (error != kLinkOk) fault_ = error;
 }
 
+void DeviceLink::tapEvent(LineEvent event, qint64 atMs, qint64 endMs) {
+  event.atMs = atMs;
+  event.pauseMs = lastEventEndMs_ < 0 ? -1 : atMs - lastEventEndMs_;
+  event.port = port_.portName();
+  event.baud = port_.baudRate();
+  lastEventEndMs_ = endMs;
+  tap_->record(event);
+}
+
 void DeviceLink::SendBytes(const QByteArray& bytes) {
   clock_.sleepMs(kPiecePauseMs);
+  const qint64 startMs = tap_ ? clock_.nowMs() : 0;
   qsizetype pos = 0;
+  int pieces = 0;
   while (bytes.size() - pos > kPieceSize) {
     writePiece(bytes.mid(pos, kPieceSize));
     clock_.sleepMs(kPiecePauseMs);
     pos += kPieceSize;
+    ++pieces;
   }
-  if (pos < bytes.size()) writePiece(bytes.mid(pos));
+  if (pos < bytes.size()) {
+    writePiece(bytes.mid(pos));
+    ++pieces;
+  }
+  if (tap_) {
+    LineEvent e;
+    e.kind = LineEvent::Kind::Write;
+    e.bytes = bytes;
+    e.pieces = pieces;
+    e.error = fault_;
+    tapEvent(e, startMs, clock_.nowMs());
+  }
   clock_.sleepMs(kPiecePauseMs);
 }
 
@@ -64,11 +87,21 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
   for (;;) {
     if (port_.fault() != kLinkOk) {
       if (fault_ == kLinkOk) fault_ = port_.fault();
+      if (tap_) tapReadFailure(LineEvent::Kind::LinkError, count, timeoutMs, seen);
       return QStringLiteral("Err");
     }
     const qint64 waiting = port_.bytesAvailable();
     if (waiting == count) {
       lastReply_ = port_.takeAll();
+      if (tap_) {
+        LineEvent e;
+        e.kind = LineEvent::Kind::Reply;
+        e.bytes = lastReply_;
+        e.expected = count;
+        e.timeoutMs = timeoutMs;
+        const qint64 now = clock_.nowMs();
+        tapEvent(e, now, now);
+      }
       return HexReply(lastReply_);
     }
     if (waiting > seen) {
@@ -78,10 +111,22 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
       start = clock_.nowMs();
     } else if (clock_.nowMs() - start > static_cast<qint64>(timeoutMs)) {
       port_.discardInput();
+      if (tap_) tapReadFailure(LineEvent::Kind::Timeout, count, timeoutMs, seen);
       return QStringLiteral("Err");
     }
     clock_.sleepMs(1);
   }
+}
+
+void DeviceLink::tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen) {
+  LineEvent e;
+  e.kind = kind;
+  e.expected = count;
+  e.got = static_cast<int>(seen);
+  e.timeoutMs = timeoutMs;
+  e.error = kind == LineEvent::Kind::LinkError ? fault_ : 0;
+  const qint64 now = clock_.nowMs();
+  tapEvent(e, now, now);
 }
 
 QString DeviceLink::entryText() const {
@@ -90,6 +135,13 @@ QString DeviceLink::entryText() const {
 
 void DeviceLink::ReportLinkError(int number) {
   if (number == kLinkOk) return;
+  if (tap_) {
+    LineEvent e;
+    e.kind = LineEvent::Kind::LinkError;
+    e.error = number;
+    const qint64 now = clock_.nowMs();
+    tapEvent(e, now, now);
+  }
   const QString entry = entryText();  // before the selector may change
   if (number == kNoSuchPort && onNoSuchPort) onNoSuchPort();
   tell(op_, Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entry));

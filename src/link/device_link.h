@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "link/clock.h"
+#include "link/line_tap.h"
 #include "link/operator.h"
 #include "link/serial_port.h"
 
@@ -54,6 +55,11 @@ class DeviceLink {
   // vanished device), 0 when none. Cleared when the link opens again.
   int fault() const { return fault_; }
 
+  // The line monitor's tap (nullptr: none). Each write, reply, timeout and link error is
+  // recorded as raw bytes and times; the pacing of the pieces does not change.
+  void setTap(LineTap* tap) { tap_ = tap; }
+  LineTap* tap() const { return tap_; }
+
   SerialPort& port() { return port_; }
   Clock& clock() { return clock_; }
 
@@ -64,6 +70,9 @@ class DeviceLink {
 
  private:
   void writePiece(const QByteArray& piece);
+  // Fills the common fields of an event starting at `atMs` and hands it to the tap.
+  void tapEvent(LineEvent event, qint64 atMs, qint64 endMs);
+  void tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen);
   QString entryText() const;
 
   SerialPort& port_;
@@ -71,6 +80,8 @@ class DeviceLink {
   Operator& op_;
   QByteArray lastReply_;
   int fault_ = 0;
+  LineTap* tap_ = nullptr;
+  qint64 lastEventEndMs_ = -1;
 };
 
 }  // namespace caption
