@@ -32,6 +32,12 @@ void addGlobalOptions(QCommandLineParser& p) {
                               "the captionctl program; for an installed program the station's own "
                               "~/.local/share/caption-station."),
                QStringLiteral("DIR")});
+  p.addOption({QStringLiteral("trace"),
+               QStringLiteral("Print every frame and reply on standard error as the operation runs, decoded: time, "
+                              "direction, port and rate, pause before it, meaning and hex.")});
+  p.addOption({QStringLiteral("line-log"),
+               QStringLiteral("Append the same rows to logs/line.log of the program directory (rotated at 1 MB, "
+                              "5 files kept).")});
   p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
 }
 
@@ -159,6 +165,8 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   try {
     applyTargets(session.station, global);
     if (found->needsPort) applyPort(session, global);
+    session.startLineTrace(global.isSet(QStringLiteral("trace")) ? streams.err : nullptr,
+                           global.isSet(QStringLiteral("line-log")));
     return found->run(session, local);
   } catch (const UsageError& e) {
     return usage(streams, e.message);

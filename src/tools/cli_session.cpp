@@ -1,5 +1,7 @@
 #include "tools/cli_session.h"
 
+#include <QDateTime>
+
 namespace caption {
 
 CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes)
@@ -9,6 +11,26 @@ CliSession::CliSession(const QString& programDir, const CliStreams& streams, boo
       files(programDir),
       ctx{station, link, op, files, {}},
       out(streams.out) {}
+
+CliSession::~CliSession() {
+  if (trace) trace->stop();
+  link.setTap(nullptr);
+}
+
+void CliSession::startLineTrace(FILE* traceTo, bool toLog) {
+  if (traceTo == nullptr && !toLog) return;
+  if (toLog) lineLog = std::make_unique<RotatingLog>(lineLogFolder(files.programDir()));
+  const qint64 toEpoch = QDateTime::currentMSecsSinceEpoch() - clock.nowMs();
+  trace = std::make_unique<LineTraceWorker>(recorder, toEpoch, [this, traceTo](const LineRow& row) {
+    const QString line = rowText(row);
+    if (traceTo) {
+      std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), traceTo);
+      std::fflush(traceTo);
+    }
+    if (lineLog) lineLog->append(line);
+  });
+  link.setTap(&recorder);
+}
 
 void CliSession::print(const QString& text) {
   std::fputs((terminalText(text) + QLatin1Char('\n')).toUtf8().constData(), out);

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "link/clock.h"
+#include "link/line_log.h"
+#include "link/line_trace.h"
 #include "lines/named_port.h"
 #include "send/send_steps.h"
 #include "tools/captionctl.h"
@@ -24,6 +26,13 @@ struct CliSession {
   Station station;
   Context ctx;
   FILE* out;  // where a command prints a report
+  // The line monitor's rows without a window: printed on `traceTo` (nullptr: not printed)
+  // and/or appended to the rotating log under the program directory, as the operation runs.
+  LineRecorder recorder;
+  std::unique_ptr<RotatingLog> lineLog;
+  std::unique_ptr<LineTraceWorker> trace;  // stopped (every row handed over) before the rest goes
+  void startLineTrace(FILE* traceTo, bool toLog);
+  ~CliSession();
 
   // Prints `text` as a terminal shows it (CR LF as LF) with a line end after it.
   void print(const QString& text);
