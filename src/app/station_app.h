@@ -12,11 +12,13 @@
 #include "app/main_window.h"
 #include "lines/named_port.h"
 #include "app/widget_operator.h"
+#include "link/line_monitor.h"
 #include "station/context.h"
 #include "station/help.h"
 
 namespace caption::app {
 
+class LineMonitorWindow;
 class PicturePanelWidgets;
 class PreviewWindow;
 class QrPanelWidgets;
@@ -46,6 +48,10 @@ class StationApp : public QObject {
   // The live preview of the virtual caption machines, beside the main window (Ctrl+P).
   void openPreview();
   PreviewWindow* preview() const { return preview_; }
+  // The line monitor "通信监视" (the main window's context menu and Ctrl+L). From its first
+  // opening on, the link records every write and reply for it.
+  void openLineMonitor();
+  LineMonitorWindow* lineMonitor() const { return lineMonitor_; }
 
   // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
   std::function<QString()> chooseFontFile;
@@ -73,6 +79,7 @@ class StationApp : public QObject {
   void bindPicturePanel();  // the panel Frame12 (picture_bindings.cpp)
   void bindQrPanel();       // the panel Frame8 and Command14 (qr_bindings.cpp)
   void otherFunctionClicked(int index);
+  void bindLineMonitor();  // the menu entry and shortcut (line_monitor_bindings.cpp)
   void bindDeviceAdmin();  // read-backs, address and factory dialogs, baud list, font library
   // The read-back and administration items of the other-functions panel.
   void deviceItemClicked(int index);
@@ -103,6 +110,8 @@ class StationApp : public QObject {
   std::unique_ptr<PicturePanelWidgets> picturePanel_;
   std::unique_ptr<QrPanelWidgets> qrPanel_;
   PreviewWindow* preview_ = nullptr;  // owned by the window, made when first opened
+  LineRecorder lineRecorder_;
+  LineMonitorWindow* lineMonitor_ = nullptr;  // owned by the window, made when first opened
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;

@@ -31,6 +31,7 @@ void StationApp::bind() {
   bindPicturePanel();
   bindQrPanel();
   bindDeviceAdmin();
+  bindLineMonitor();
   window_->label8()->installEventFilter(this);
   window_->frame1()->installEventFilter(this);
   window_->frame1()->setMouseTracking(true);

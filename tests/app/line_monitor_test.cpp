@@ -1,0 +1,204 @@
+// The line monitor "通信监视" in the station window (offscreen), on the built-in simulated line
+// in virtual time: opening it, its rows, filters, pause, clear, copy, save, the log switch, the
+// cap on rows and a whole font library download.
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <algorithm>
+#include <set>
+
+#include "app/line_monitor_window.h"
+#include "station_window_fixture.h"
+
+using namespace caption;
+using namespace caption::app;
+
+namespace {
+
+struct LineMonitorTest : caption::app::testing::StationWindowTest {
+  // A station on COM1 = sim:<devices>, sending to the checked rows 1, 2 and 9, with the monitor
+  // open through its menu entry.
+  void start(const QByteArray& devices = "1,2") {
+    simulatedCom1(devices);
+    put(QStringLiteral("data.txt"), "1\r\nA\r\n2\r\nB\r\n9\r\nC\r\n");
+    put(QStringLiteral("savefiles/Lv1Checked.TXT"), "111");
+    put(QStringLiteral("savefiles/Gb_Dl_Dz.TXT"), "2");
+    startStation();
+    QAction* entry = w().findChild<QAction*>(QStringLiteral("lineMonitorAction"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), QStringLiteral("通信监视"));
+    EXPECT_EQ(entry->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    EXPECT_TRUE(w().actions().contains(entry));  // in the window's context menu
+    entry->trigger();
+    ASSERT_NE(app->lineMonitor(), nullptr);
+  }
+  LineMonitorWindow& mon() { return *app->lineMonitor(); }
+  void sendScroll(const QString& text) {
+    w().richTextBox1()->setPlainText(text);
+    QTest::mouseClick(w().command25(0), Qt::LeftButton);
+    mon().drain();
+  }
+  // The shown rows' content column.
+  QStringList shownMeanings() {
+    QStringList out;
+    for (int r = 0; r < mon().filter().rowCount(); ++r)
+      out.append(mon().filter().index(r, LineMonitorModel::Meaning).data().toString());
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(LineMonitorTest, ShowsEveryWriteAndReplyOfASendDecoded) {
+  start();
+  EXPECT_TRUE(mon().isVisible());
+  EXPECT_EQ(mon().windowTitle(), QStringLiteral("通信监视"));
+  sendScroll(QStringLiteral("你好"));
+  const QStringList rows = shownMeanings();
+  ASSERT_EQ(rows.size(), 9) << rows.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(rows[0], QStringLiteral("0x22 scroll to 255 replace queue [1,2,9], check ok"));
+  EXPECT_EQ(rows[1], QStringLiteral("0x22 size: big, 4 code bytes"));
+  EXPECT_EQ(rows[2], QStringLiteral("0x22 text: 你好, check ok"));
+  EXPECT_EQ(rows[3], QStringLiteral("0xD2 delivery query to 1"));
+  EXPECT_EQ(rows[4], QStringLiteral("0xD2 from 1: content arrived (00)"));
+  EXPECT_EQ(rows[7], QStringLiteral("0xD2 delivery query to 9"));
+  EXPECT_TRUE(rows[8].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9 (1 bytes expected)")));
+  const QAbstractItemModel& m = mon().filter();
+  EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("时间"));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
+                  .match(m.index(0, LineMonitorModel::Time).data().toString())
+                  .hasMatch());
+  EXPECT_EQ(m.index(0, LineMonitorModel::Direction).data().toString(), QStringLiteral("发送"));
+  EXPECT_EQ(m.index(4, LineMonitorModel::Direction).data().toString(), QStringLiteral("接收"));
+  EXPECT_EQ(m.index(8, LineMonitorModel::Direction).data().toString(), QStringLiteral("超时"));
+  EXPECT_EQ(m.index(0, LineMonitorModel::Port).data().toString(), QStringLiteral("sim:1,2 115200"));
+  // The 2 ms after the frame's last piece, the 20 ms pause of the send, the 2 ms before the block.
+  EXPECT_EQ(m.index(1, LineMonitorModel::Pause).data().toString(), QStringLiteral("24 ms"));
+  EXPECT_EQ(m.index(3, LineMonitorModel::Hex).data().toString(), QStringLiteral("5A 5B 01 D2"));
+}
+
+TEST_F(LineMonitorTest, FiltersByAddressAndKind) {
+  start();
+  sendScroll(QStringLiteral("AB"));
+  mon().addressBox()->setText(QStringLiteral("9"));
+  QStringList rows = shownMeanings();
+  ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(rows[0], QStringLiteral("0xD2 delivery query to 9"));
+  mon().addressBox()->clear();
+  const int kind = mon().kindBox()->findText(QStringLiteral("0x22"));
+  ASSERT_GT(kind, 0);
+  mon().kindBox()->setCurrentIndex(kind);
+  EXPECT_EQ(shownMeanings().size(), 3);
+  for (const QString& r : shownMeanings()) EXPECT_TRUE(r.startsWith(QStringLiteral("0x22 "))) << r.toStdString();
+  mon().kindBox()->setCurrentIndex(mon().kindBox()->findText(QStringLiteral("0xD2")));
+  const QStringList delivery = shownMeanings();
+  ASSERT_EQ(delivery.size(), 6);  // three queries, two answers and the timeout of its query
+  EXPECT_TRUE(delivery[5].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9")));
+  mon().kindBox()->setCurrentIndex(0);
+  EXPECT_EQ(shownMeanings().size(), 9);
+}
+
+TEST_F(LineMonitorTest, PauseHoldsRowsUntilResumedAndClearEmptiesTheTable) {
+  start();
+  mon().pauseBox()->setChecked(true);
+  sendScroll(QStringLiteral("AB"));
+  EXPECT_EQ(mon().model().rowCount(), 0);
+  mon().pauseBox()->setChecked(false);
+  EXPECT_EQ(mon().model().rowCount(), 9);
+  QTest::mouseClick(mon().clearButton(), Qt::LeftButton);
+  EXPECT_EQ(mon().model().rowCount(), 0);
+  sendScroll(QStringLiteral("AB"));
+  EXPECT_EQ(mon().model().rowCount(), 9);
+}
+
+TEST_F(LineMonitorTest, CopiesAndSavesTheShownRowsAsText) {
+  start();
+  sendScroll(QStringLiteral("AB"));
+  mon().addressBox()->setText(QStringLiteral("1"));
+  QTest::mouseClick(mon().copyButton(), Qt::LeftButton);
+  const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(copied.size(), 2);
+  EXPECT_TRUE(copied[0].contains(QStringLiteral("  发送  sim:1,2 115200  +")));
+  EXPECT_TRUE(copied[0].endsWith(QStringLiteral("0xD2 delivery query to 1  [5A 5B 01 D2]"))) << copied[0].toStdString();
+  EXPECT_TRUE(copied[1].endsWith(QStringLiteral("0xD2 from 1: content arrived (00)  [00]"))) << copied[1].toStdString();
+
+  const QString path = QDir(dir.path()).filePath(QStringLiteral("rows.txt"));
+  mon().chooseSaveFile = [&] { return path; };
+  QTest::mouseClick(mon().saveButton(), Qt::LeftButton);
+  EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("rows.txt"))), QApplication::clipboard()->text());
+  EXPECT_EQ(mon().countLabel()->text(), QStringLiteral("已保存"));
+  mon().chooseSaveFile = [&] { return QDir(dir.path()).filePath(QStringLiteral("no/such/dir/rows.txt")); };
+  QTest::mouseClick(mon().saveButton(), Qt::LeftButton);
+  EXPECT_TRUE(mon().countLabel()->text().startsWith(QStringLiteral("保存失败")));
+}
+
+TEST_F(LineMonitorTest, TheLogSwitchWritesTheSameRowsUnderTheProgramDirectory) {
+  start();
+  EXPECT_FALSE(mon().logging());  // off by default
+  sendScroll(QStringLiteral("AB"));
+  EXPECT_EQ(file(QStringLiteral("logs/line.log")), QByteArray("<missing>"));
+  mon().logBox()->setChecked(true);
+  QTest::mouseClick(mon().clearButton(), Qt::LeftButton);
+  sendScroll(QStringLiteral("CD"));
+  EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))), mon().shownText(false));
+  mon().logBox()->setChecked(false);
+  sendScroll(QStringLiteral("EF"));
+  EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))).count(QStringLiteral("\r\n")), 9);
+}
+
+TEST_F(LineMonitorTest, AFontDownloadShowsItsRowsAsItRuns) {
+  start("1");
+  put(QStringLiteral("font.bin"), QByteArray(51 * 4096, '\x3C'));
+  const QString path = QDir(dir.path()).filePath(QStringLiteral("font.bin"));
+  app->chooseFontFile = [&] { return path; };
+  QList<int> seen;  // rows shown each time the operation lets window events run
+  clock.onProcessEvents = [&] {
+    mon().drain();
+    seen.append(mon().model().rowCount());
+  };
+  QTest::mouseClick(w().command18(), Qt::LeftButton);
+  clock.onProcessEvents = nullptr;
+  mon().drain();
+  ASSERT_FALSE(boxes.isEmpty());
+  EXPECT_EQ(boxes.last().text, QStringLiteral("下载完成"));
+  ASSERT_EQ(mon().model().rowCount(), 51 * 3);
+  // Rows arrived while the download ran, block by block, not all at its end: before block k
+  // the rows of the k blocks already sent were shown.
+  const std::set<int> shown(seen.begin(), seen.end());
+  for (int k = 1; k <= 50; ++k) EXPECT_TRUE(shown.count(3 * k)) << "no look at the rows before block " << k;
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+  const LineMonitorModel& m = mon().model();
+  EXPECT_EQ(m.row(3 * 50).meaning, QStringLiteral("0x91 font block 50 to 255"));
+  EXPECT_EQ(m.row(3 * 50 + 1).meaning, QStringLiteral("0x91 font block 50 data, 4096 bytes (64 pieces)"));
+  EXPECT_EQ(m.row(3 * 50 + 1).hex, QStringLiteral("3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C … 3C 3C 3C 3C (4096 字节)"));
+  EXPECT_EQ(m.row(3 * 50 + 2).meaning, QStringLiteral("0x91 from 255: font block 50 taken (55)"));
+}
+
+TEST(LineMonitorModelTest, HoldsTheLast20000Rows) {
+  LineMonitorModel model;
+  const auto rowsFrom = [](int first, int count) {
+    QList<LineRow> rows;
+    for (int i = 0; i < count; ++i) {
+      LineRow row;
+      row.meaning = QString::number(first + i);
+      rows.append(row);
+    }
+    return rows;
+  };
+  model.append(rowsFrom(0, 15000));
+  model.append(rowsFrom(15000, 5005));
+  ASSERT_EQ(model.rowCount(), 20000);
+  EXPECT_EQ(model.row(0).meaning, QStringLiteral("5"));
+  EXPECT_EQ(model.row(19999).meaning, QStringLiteral("20004"));
+  model.append(rowsFrom(30000, 25000));  // more than the cap at once
+  ASSERT_EQ(model.rowCount(), 20000);
+  EXPECT_EQ(model.row(0).meaning, QStringLiteral("35000"));
+  EXPECT_EQ(model.row(19999).meaning, QStringLiteral("54999"));
+}
