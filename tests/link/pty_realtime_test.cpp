@@ -11,6 +11,7 @@
 
 #include "../support/recording_operator.h"
 #include "link/device_link.h"
+#include "link/line_trace.h"
 #include "link/pseudo_terminal.h"
 #include "link/qt_serial_port.h"
 #include "pty_test_support.h"
@@ -158,6 +159,36 @@ TEST_F(PtyLink, SendBytesArrivesAsPiecesOf64_64_2AboutTwoMillisecondsApart) {
   EXPECT_EQ(link.fault(), 0);
   link.CloseLink();
   EXPECT_FALSE(port.isOpen());
+}
+
+// The line monitor records each write after its last piece and decodes on another thread, so
+// the far side sees the same pieces and gaps with the monitor attached as without it.
+TEST_F(PtyLink, PacingIsTheSameWithTheLineMonitorAttached) {
+  ASSERT_TRUE(link.OpenLink());
+  LineRecorder recorder;
+  std::atomic<int> rows{0};
+  LineTraceWorker worker(recorder, 0, [&rows](const LineRow& row) {
+    if (!row.meaning.isEmpty() && !rowText(row).isEmpty()) ++rows;
+  });
+  const QByteArray bytes = pattern(300);
+  const QList<qsizetype> expected{64, 64, 64, 64, 44};
+  for (const bool tapped : {false, true}) {
+    link.setTap(tapped ? &recorder : nullptr);
+    QStringList tries;
+    bool paced = false;
+    for (int attempt = 0; attempt < 3 && !paced; ++attempt) {
+      const Arrival a = sendAndWatch(link, pty, bytes);
+      ASSERT_EQ(a.all, bytes);
+      tries.append(a.describe());
+      paced = a.paced(expected, 1.5, 30.0);
+    }
+    EXPECT_TRUE(paced) << (tapped ? "with" : "without") << " the monitor: expected pieces 64+64+64+64+44, "
+                       << "each gap 1.5 .. 30 ms; saw: " << tries.join(QStringLiteral("; ")).toStdString();
+  }
+  link.setTap(nullptr);
+  worker.stop();
+  EXPECT_GE(rows.load(), 1);  // the monitor saw the writes it was attached for
+  EXPECT_LE(rows.load(), 3);
 }
 
 TEST_F(PtyLink, SilentFarSideGivesErrAfterTheTimeout) {
