@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/line_monitor_window.h"
+#include "app/picture_panel.h"
 #include "station_window_fixture.h"
 
 using namespace caption;
@@ -179,6 +180,56 @@ TEST_F(LineMonitorTest, AFontDownloadShowsItsRowsAsItRuns) {
   EXPECT_EQ(m.row(3 * 50 + 1).meaning, QStringLiteral("0x91 font block 50 data, 4096 bytes (64 pieces)"));
   EXPECT_EQ(m.row(3 * 50 + 1).hex, QStringLiteral("3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C … 3C 3C 3C 3C (4096 字节)"));
   EXPECT_EQ(m.row(3 * 50 + 2).meaning, QStringLiteral("0x91 from 255: font block 50 taken (55)"));
+}
+
+// The whole station on its simulated line: the scan button, the status read of the other
+// functions and a picture download, each read back from the monitor's rows.
+TEST_F(LineMonitorTest, AScanAStatusReadAndAPictureSendShowInTheMonitor) {
+  simulatedCom1("5");
+  put(QStringLiteral("data.txt"), "5\r\nA\r\n6\r\nB\r\n");
+  put(QStringLiteral("savefiles/Lv1Checked.TXT"), "11");
+  put(QStringLiteral("savefiles/end_fs_mode.txt"), "4");  // the static picture panel
+  unansweredYesNo = Answer::Ok;
+  startStation([this] {
+    app->picturePanel().pickFile = [](const QString&, const QString&) {
+      return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp");
+    };
+  });
+  emit w().findChild<QAction*>(QStringLiteral("lineMonitorAction"))->triggered();
+  ASSERT_NE(app->lineMonitor(), nullptr);
+
+  QTest::mouseClick(w().command28(), Qt::LeftButton);  // scan the listed devices 5 and 6
+  f2().close();
+  QTest::mouseClick(w().label8(), Qt::LeftButton);     // the other functions
+  w().text1()->clear();
+  QTest::keyClicks(w().text1(), QStringLiteral("5"));
+  QTest::mouseClick(w().label2(8), Qt::LeftButton);    // the status of the specified address
+  ASSERT_TRUE(f2().isVisible());
+  f2().close();
+  QTest::mouseClick(w().label8(), Qt::LeftButton);
+  QTest::mouseClick(app->picturePanel().command30(), Qt::LeftButton);
+  mon().drain();
+
+  const QStringList rows = shownMeanings();
+  const auto indexOf = [&rows](const QString& start, qsizetype from) {
+    for (qsizetype i = from; i < rows.size(); ++i)
+      if (rows[i].startsWith(start)) return i;
+    return qsizetype{-1};
+  };
+  const QString all = rows.join(QLatin1Char('\n'));
+  qsizetype at = 0;
+  for (const char* expected : {"0x16 presence to 5", "0x16 from 5: present, address 5", "0x16 presence to 6",
+                               "timeout: no answer to 0x16 from 6", "0x84 status to 5",
+                               "0x84 from 5: status header: scroll text of 0 bytes",
+                               "0x84 from 5: status: 以下是地址码为 5 的字幕信息 | ", "0x88 picture to ",
+                               "0x88 bitmap 32x8, 32 bytes, check ok"}) {
+    const qsizetype found = indexOf(QString::fromUtf8(expected), at);
+    ASSERT_GE(found, 0) << "missing in order: " << expected << "\n" << all.toStdString();
+    at = found + 1;
+  }
+  EXPECT_TRUE(rows[at - 2].contains(QStringLiteral(" temporary 32x8 at ")));
+  EXPECT_TRUE(rows[at - 2].endsWith(QStringLiteral(", check ok")));
+  for (int r = 0; r < mon().model().rowCount(); ++r) EXPECT_FALSE(mon().model().row(r).meaning.contains(QStringLiteral("damaged")));
 }
 
 TEST(LineMonitorModelTest, HoldsTheLast20000Rows) {
