@@ -91,7 +91,7 @@ QString displayDetails(const QByteArray& f) {
       .arg(at(f, 4) == 1 ? QStringLiteral(" saved") : QString());
 }
 
-// The line of a content or control message whose parts are all there.
+// The line of a content or control message whose frame and blocks are all there.
 QString describeContent(const FrameMessage& m, const QString& head, const QString& to) {
   const QByteArray& f = m.frame;
   switch (m.command) {

@@ -95,7 +95,7 @@ QString frameFields(const FrameMessage& m) {
       const QString admin = describeAdminMessage(alone);
       if (!admin.isEmpty()) return admin;
       QString line = describeMessage(alone);
-      const qsizetype q = line.indexOf(QStringLiteral(" queue ["));  // the queue has its own part
+      const qsizetype q = line.indexOf(QStringLiteral(" queue ["));  // the queue has a row of its own
       if (q >= 0) line.remove(q, line.indexOf(QLatin1Char(']'), q) - q + 1);
       return line;
     }
@@ -171,65 +171,72 @@ DecodedRow LineDecoder::frameRow(const QByteArray& f) {
 
 DecodedRow LineDecoder::blockRow(const QByteArray& b) {
   const qsizetype want = blockSizes_.takeFirst();
-  const int partsBefore = static_cast<int>(current_.blocks.size());
+  const int blocksBefore = static_cast<int>(current_.blocks.size());
   current_.blocks.append(b);
   const QByteArray& f = current_.frame;
   DecodedRow row{current_.command, current_.address, commandHead(current_.command) + QLatin1Char(' '), false};
   const FrameShape shape = shapeOf(f);
-  const bool queueBlock = !shape.queueInside && shape.queueCountAt >= 0 && partsBefore == 0 &&
+  const bool queueBlock = !shape.queueInside && shape.queueCountAt >= 0 && blocksBefore == 0 &&
                           at(f, shape.queueCountAt) > 0;
   if (queueBlock) {
     row.meaning += QStringLiteral("queue ") + queueText(b);
   } else if (b.isEmpty()) {
     row.meaning += QStringLiteral("empty block");
   } else {
-    const QByteArray body = b.left(b.size() - 1);
-    const quint8 last = at(b, b.size() - 1);
-    switch (current_.command) {
-      case 0x22:
-        if (partsBefore == 0) {
-          row.meaning += QStringLiteral("size: %1").arg(at(b, 0) == 1 ? QStringLiteral("small") : QStringLiteral("big"));
-          if (b.size() >= 3) {
-            row.meaning += QStringLiteral(", %1 code bytes").arg(wordAt(b, 1));
-            if (!blockSizes_.isEmpty()) blockSizes_.front() = qsizetype{wordAt(b, 1)} + 1;
-          }
-        } else {
-          row.meaning += QStringLiteral("text: ") + decodeDeviceText(body) +
-                         checkText(row, last, static_cast<quint8>(XorCheck(current_.blocks.front()) ^ XorCheck(body)));
-        }
-        break;
-      case 0x80:
-        row.meaning += QStringLiteral("power-on text: ") + decodeDeviceText(b.mid(4, b.size() - 5)) +
-                       checkText(row, last, XorCheck(body));
-        break;
-      case 0x23:
-        row.meaning += QStringLiteral("text: ") + decodeStaticText(body) + checkText(row, last, XorCheck(body));
-        break;
-      case 0x20:
-        row.meaning += QStringLiteral("params") + scrollParamsDetails(b) +
-                       (b.size() >= 14 ? checkText(row, at(b, 13), XorCheck(b, 0, 13)) : QString());
-        break;
-      case 0x88: case 0x89:
-        row.meaning += QStringLiteral("bitmap %1x%2, %3 bytes").arg(at(f, 4) * 8).arg(wordAt(f, 5)).arg(body.size()) +
-                       checkText(row, last, XorCheck(body));
-        break;
-      case 0x91:
-        row.meaning += QStringLiteral("font block %1 data, %2 bytes").arg(at(f, 4)).arg(b.size());
-        query_ = 0x91;
-        queryAddress_ = current_.address;
-        queryDetail_ = at(f, 4);
-        replyStep_ = 0;
-        break;
-      default:
-        row.meaning += QStringLiteral("block: ") + HexReply(b.left(64));
-        break;
-    }
+    row.meaning += contentBlockText(b, blocksBefore, row);
   }
   if (want >= 0 && b.size() != want) {
     row.damaged = true;
     row.meaning += QStringLiteral(" (%1 bytes where %2 belong)").arg(b.size()).arg(want);
   }
   return row;
+}
+
+QString LineDecoder::contentBlockText(const QByteArray& b, int blocksBefore, DecodedRow& row) {
+  const QByteArray& f = current_.frame;
+  QString text;
+  const QByteArray body = b.left(b.size() - 1);
+  const quint8 last = at(b, b.size() - 1);
+  switch (current_.command) {
+    case 0x22:
+      if (blocksBefore == 0) {
+        text += QStringLiteral("size: %1").arg(at(b, 0) == 1 ? QStringLiteral("small") : QStringLiteral("big"));
+        if (b.size() >= 3) {
+          text += QStringLiteral(", %1 code bytes").arg(wordAt(b, 1));
+          if (!blockSizes_.isEmpty()) blockSizes_.front() = qsizetype{wordAt(b, 1)} + 1;
+        }
+      } else {
+        text += QStringLiteral("text: ") + decodeDeviceText(body) +
+                checkText(row, last, static_cast<quint8>(XorCheck(current_.blocks.front()) ^ XorCheck(body)));
+      }
+      break;
+    case 0x80:
+      text += QStringLiteral("power-on text: ") + decodeDeviceText(b.mid(4, b.size() - 5)) +
+              checkText(row, last, XorCheck(body));
+      break;
+    case 0x23:
+      text += QStringLiteral("text: ") + decodeStaticText(body) + checkText(row, last, XorCheck(body));
+      break;
+    case 0x20:
+      text += QStringLiteral("params") + scrollParamsDetails(b) +
+              (b.size() >= 14 ? checkText(row, at(b, 13), XorCheck(b, 0, 13)) : QString());
+      break;
+    case 0x88: case 0x89:
+      text += QStringLiteral("bitmap %1x%2, %3 bytes").arg(at(f, 4) * 8).arg(wordAt(f, 5)).arg(body.size()) +
+              checkText(row, last, XorCheck(body));
+      break;
+    case 0x91:
+      text += QStringLiteral("font block %1 data, %2 bytes").arg(at(f, 4)).arg(b.size());
+      query_ = 0x91;
+      queryAddress_ = current_.address;
+      queryDetail_ = at(f, 4);
+      replyStep_ = 0;
+      break;
+    default:
+      text += QStringLiteral("block: ") + HexReply(b.left(64));
+      break;
+  }
+  return text;
 }
 
 DecodedRow LineDecoder::timedOut(int expected) {

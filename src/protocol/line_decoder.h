@@ -34,6 +34,11 @@ class LineDecoder {
  private:
   DecodedRow frameRow(const QByteArray& bytes);
   DecodedRow blockRow(const QByteArray& bytes);
+  // The meaning of a block that is not a queue, after "0x22 "; marks `row` damaged on a bad check.
+  QString contentBlockText(const QByteArray& block, int blocksBefore, DecodedRow& row);
+  // The answers to the queries of one byte, and to the two-step reads of 0x84 and 0x90.
+  DecodedRow oneByteAnswer(const QByteArray& bytes, const QString& to);
+  DecodedRow twoStepAnswer(const QByteArray& bytes, const QString& to);
 
   FrameMessage current_;           // the last frame and the blocks written after it
   QList<qsizetype> blockSizes_;    // the blocks still expected after it (-1: size unknown)

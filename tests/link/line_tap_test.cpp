@@ -122,6 +122,16 @@ TEST_F(LineTapTest, RecordsTimeoutsAndLinkErrors) {
   EXPECT_EQ(events[1].timeoutMs, 100u);
   EXPECT_EQ(events[2].kind, LineEvent::Kind::LinkError);
   EXPECT_EQ(events[2].error, kNoSuchPort);
+  LineRowMaker maker(0, QTimeZone::utc());
+  maker.make(events[0]);
+  const LineRow timeout = maker.make(events[1]);
+  EXPECT_EQ(timeout.meaning,
+            QStringLiteral("timeout: no answer to 0x16 from 5 (1 bytes expected), 2 arrived, silent over 100 ms"));
+  const LineRow error = maker.make(events[2]);
+  EXPECT_EQ(error.direction, QStringLiteral("错误"));
+  EXPECT_EQ(error.kind, QStringLiteral("错误"));
+  EXPECT_TRUE(error.damaged);
+  EXPECT_EQ(error.meaning, QStringLiteral("link error 8002: 该串口不存在！"));
 }
 
 TEST_F(LineTapTest, RowsCarryTimeDirectionPortPauseMeaningAndHex) {
