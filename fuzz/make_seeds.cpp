@@ -76,23 +76,30 @@ void validationSeeds() {
     seed("validation", QByteArray("v_").append(QByteArray(text).toHex()).constData(), text);
 }
 
+// A stream of frames: a seed of the simulator's frame reader and of the station's line decoder,
+// which read the same input format (a control byte, then the bytes of the line).
+void frameSeed(const char* name, const QByteArray& bytes) {
+  seed("sim_frames", name, bytes);
+  seed("line_decoder", name, bytes);
+}
+
 void simFrameSeeds() {
   AddressTarget one{1, {}};
   AddressTarget queue{255, QByteArray::fromHex("000102")};
   const QByteArray codes = EncodeScrollText(QStringLiteral("字幕测试"));
-  seed("sim_frames", "scroll", '\x10' + ScrollMessageFrame(one, 0) +
+  frameSeed("scroll", '\x10' + ScrollMessageFrame(one, 0) +
                                    ScrollTextBlock(ScrollSizeBlock(0, static_cast<quint16>(codes.size())), codes));
   StaticTextFields fields;
   const QByteArray staticCodes = gbk(QStringLiteral("静止"));
   fields.codeBytes = static_cast<quint16>(staticCodes.size());
-  seed("sim_frames", "static_queue", '\x03' + StaticTextFrame(queue, fields) + StaticTextBlock(staticCodes));
+  frameSeed("static_queue", '\x03' + StaticTextFrame(queue, fields) + StaticTextBlock(staticCodes));
   ScrollParams params;
-  seed("sim_frames", "params", '\x20' + ScrollParamsFrame(one) + ScrollParamsBlock(params));
-  seed("sim_frames", "queries", '\x41' + VerifyFrame(2) + StatusRequestFrame(1) + StoredSubtitleQuery(0) +
+  frameSeed("params", '\x20' + ScrollParamsFrame(one) + ScrollParamsBlock(params));
+  frameSeed("queries", '\x41' + VerifyFrame(2) + StatusRequestFrame(1) + StoredSubtitleQuery(0) +
                                     PresenceQueryFrame(2) + ChannelVersionQuery(0) + ChannelAddressQuery(1));
-  seed("sim_frames", "picture", '\x07' + PictureDownloadFrame(one, PicturePlacement{2, 4, 0, 0, 0, 5}, StoreKind::Temporary) +
+  frameSeed("picture", '\x07' + PictureDownloadFrame(one, PicturePlacement{2, 4, 0, 0, 0, 5}, StoreKind::Temporary) +
                                     BitmapBlock(QByteArray(2 * 4, '\x5A')));
-  seed("sim_frames", "control", '\x02' + AutoCloseFrame(one, 30, true) + DisplayFunctionFrame(one, 3) +
+  frameSeed("control", '\x02' + AutoCloseFrame(one, 30, true) + DisplayFunctionFrame(one, 3) +
                                     SubtitleSwitchFrame(one, 1) + RestartFrame(one) + BaudChangeFrame(3));
 }
 
