@@ -12,7 +12,7 @@ namespace {
 
 quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); }
 
-QString hexByte(quint8 v) { return QStringLiteral("0x%1").arg(v, 2, 16, QLatin1Char('0')).toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")); }
+QString hexByte(quint8 v) { return commandHead(v); }  // "0x5A"
 
 // ", check ok" or ", check bad (0x12, expected 0x34)"; marks the row damaged when bad.
 QString checkText(DecodedRow& row, quint8 got, quint8 want) {
