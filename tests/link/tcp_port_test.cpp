@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 
 #include <QElapsedTimer>
+#include <QTcpServer>
 
 #include "../support/recording_operator.h"
 #include "link/device_link.h"
@@ -193,4 +194,24 @@ TEST_F(TcpPortTest, TelnetLineSetsTheLineAndEscapesDataBothWays) {
       {1, "00004B00"}, {2, "08"}, {3, "01"}, {4, "01"}, {12, "01"},  // the rate change, the discard
   };
   EXPECT_EQ(seen, expected);
+}
+
+TEST_F(TcpPortTest, AnIpv6HostInBracketsIsReached) {
+  QTcpServer server;
+  if (!server.listen(QHostAddress::LocalHostIPv6, 0)) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  TcpPort port;
+  port.setPortName(QStringLiteral("tcp://[::1]:%1").arg(server.serverPort()));
+  ASSERT_EQ(port.open(), 0);
+  ASSERT_EQ(port.write("v6"), 0);
+  ASSERT_TRUE(server.waitForNewConnection(1000));
+  QTcpSocket* peer = server.nextPendingConnection();
+  ASSERT_NE(peer, nullptr);
+  EXPECT_TRUE(caption::testing::pollUntil(
+      [&] {
+        peer->waitForReadyRead(0);
+        return peer->bytesAvailable() >= 2;
+      },
+      1000));
+  EXPECT_EQ(peer->readAll(), QByteArray("v6"));
+  port.close();
 }

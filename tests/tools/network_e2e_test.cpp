@@ -76,6 +76,24 @@ TEST_F(NetworkE2E, ConnectFailuresAreReportedByNumberText) {
   EXPECT_TRUE(r.err.contains(QStringLiteral("--connect-timeout"))) << r.err.toStdString();
 }
 
+TEST_F(NetworkE2E, AServerThatDropsTheLineIsReportedAndTheNextRunConnectsAgain) {
+  // The simulator hangs up after 3 bytes of the scrolling frame; it serves no one after that.
+  SimulatorProcess cut(QStringLiteral("1"), {QStringLiteral("--tcp"), QStringLiteral("0"), QStringLiteral("--fault"),
+                                            QStringLiteral("1:cut:3")});
+  ASSERT_TRUE(cut.path.startsWith(QStringLiteral("tcp://")));
+  CtlResult r = run(cut.path, {"--address", "1", "scroll", "hello"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.lines.value(r.lines.size() - 1),
+            QStringLiteral("警告！: 网络串口") + cut.path + QStringLiteral("的连接被服务器关闭，下次操作时将重新连接。"))
+      << r.lines.join('\n').toStdString();
+
+  SimulatorProcess sim(QStringLiteral("1"), {QStringLiteral("--tcp"), QStringLiteral("0")});
+  for (int run_ = 0; run_ < 2; ++run_) {  // each run is a connection of its own
+    r = run(sim.path, {"--address", "1", "scroll", "again"});
+    EXPECT_EQ(r.exitCode, 0) << r.lines.join('\n').toStdString();
+  }
+}
+
 // ---- through ser2net, once in raw mode and once with RFC 2217 ----
 
 namespace {
