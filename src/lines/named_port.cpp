@@ -1,5 +1,7 @@
 #include "lines/named_port.h"
 
+#include <QFileInfo>
+
 #include "link/link_errors.h"
 #include "link/tcp_port.h"
 
@@ -8,7 +10,7 @@ namespace caption {
 NamedPort::NamedPort(Clock& clock) : clock_(clock), port_(makePort(QString(), clock)) {}
 
 void NamedPort::setPortName(const QString& name) {
-  openedBefore_ = false;
+  stableOpened_ = false;
   setLineState(kLinkOk);
   if (simulated() && port_->portName() == name) return;
   port_->close();
@@ -33,8 +35,9 @@ void NamedPort::setConnectTimeoutMs(int ms) {
 
 int NamedPort::open() {
   int error = port_->open();
-  if (error == kNoSuchPort && openedBefore_) error = kPortUnplugged;
-  if (error == kLinkOk) openedBefore_ = true;
+  if (error == kNoSuchPort && stableOpened_) error = kPortUnplugged;
+  if (error == kLinkOk && portKind(port_->portName()) == PortKind::Serial)
+    stableOpened_ = QFileInfo(port_->portName()).isSymLink();
   // A refusal that says nothing about the line (already open, a bad rate) leaves the state.
   if (error == kLinkOk || error == kNoSuchPort || error == kPortUnplugged || error >= kPermissionDenied)
     setLineState(error);

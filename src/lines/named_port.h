@@ -3,9 +3,11 @@
 // (the former one is closed). Naming the same simulated line again keeps its devices' state.
 //
 // It also keeps track of whether the line is there, for the station's status:
-// - a device that opened before under the current name and is now missing (an unplugged USB
-//   adapter) fails open() with 8106 instead of 8002, so the choice of port stays; it is opened
-//   again as soon as it is back;
+// - a device that opened before under a stable name (a symbolic link to the device node, as
+//   the /dev/serial/by-id/ names are) and is now missing (an unplugged USB adapter) fails open()
+//   with 8106 instead of 8002, so the choice of port stays; it is opened again as soon as it is
+//   back. A plain device path that vanishes stays 8002: nothing says it will come back as the
+//   same device;
 // - lineState() tells whether the last open or the line itself failed, and onLineState runs
 //   whenever that changes.
 
@@ -55,7 +57,7 @@ class NamedPort final : public SerialPort {
   std::unique_ptr<SerialPort> port_;
   qint32 baud_ = 115200;
   int connectTimeoutMs_ = 0;  // 0: the backend's default
-  bool openedBefore_ = false;
+  bool stableOpened_ = false;  // opened before under a stable name
   mutable int lineState_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "link/tcp_port.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QHostAddress>
 
 #include "link/host_lookup.h"

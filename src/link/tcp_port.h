@@ -21,6 +21,7 @@
 // server's answer to the settings, a rate change kReplyWaitMs, close() kDrainStallMs.
 
 #include <QTcpSocket>
+#include <functional>
 #include <optional>
 
 #include "link/network_address.h"

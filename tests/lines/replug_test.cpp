@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "lines/named_port.h"
 #include "link/link_errors.h"
@@ -139,4 +140,18 @@ TEST_F(Replug, TheBackendFollowsTheKindOfName) {
     EXPECT_EQ(port.baudRate(), 9600) << row.name.toStdString();
     port.close();
   }
+}
+
+TEST_F(Replug, APlainDevicePathThatVanishesIsNoSuchPort) {
+  // Without a stable name nothing says the device will come back as the same one.
+  auto pty = std::make_unique<PseudoTerminal>();
+  ASSERT_TRUE(pty->open());
+  const QString path = pty->slavePath();
+  NamedPort port(clock);
+  port.setPortName(path);
+  ASSERT_EQ(port.open(), kLinkOk);
+  port.close();
+  pty.reset();  // the slave path goes with the master
+  if (QFile::exists(path)) GTEST_SKIP() << "another program took the terminal number at once";
+  EXPECT_EQ(port.open(), 8002);
 }
