@@ -5,6 +5,7 @@
 
 #include "app/shapes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,6 +37,12 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
   };
   bindPortSelection(ctx_);
+  // The label says when the chosen port is unplugged or its network line is down, and clears
+  // when the next operation finds it again.
+  port_.onLineState = [this](int state) {
+    station_.lineState = state;
+    refreshLinkStatus(station_);
+  };
   // A box shows over the panels the operation has switched to (the mode-6 notice comes after
   // its panel).
   op_.beforeAsk = [this] {
@@ -45,6 +52,14 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);
   window_->installEventFilter(this);
   bind();
+}
+
+void StationApp::showPortList() {
+  QComboBox* list = window_->combo1();
+  const QStringList entries =
+      portListEntries(parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
+  for (int i = 0; i < list->count() && i < entries.size(); ++i) list->setItemText(i, entries[i]);
+  list->view()->setMinimumWidth(list->view()->sizeHintForColumn(0) + 2 * list->view()->frameWidth());
 }
 
 StationApp::~StationApp() {

@@ -69,6 +69,8 @@ class StationApp : public QObject {
  private:
   void bind();
   void bindTopRow();
+  // Puts the port map's address beside each entry of the port list (read when the list opens).
+  void showPortList();
   void bindEditor();
   void bindDeviceList();
   void bindOtherFunctions();

@@ -45,6 +45,7 @@ void StationApp::bind() {
 void StationApp::bindTopRow() {
   MainWindow& w = *window_;
   connect(w.command11(0), &QPushButton::clicked, this, [this] {
+    showPortList();
     window_->combo1()->setEnabled(true);
     window_->combo1()->setCurrentIndex(station_.Combo1);
     window_->popUp(window_->combo1(), window_->command11(0));

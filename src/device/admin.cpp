@@ -2,6 +2,7 @@
 
 #include "protocol/frames.h"
 #include "station/numbers.h"
+#include "station/port_selection.h"
 #include "station/validation.h"
 
 namespace caption {
@@ -19,7 +20,7 @@ Answer askWarning(Context& ctx, const QString& text) {
 // Sets the hidden selector and the link-status label to `index` (0..7).
 void showBaud(Station& st, int index) {
   st.Combo2 = index;
-  st.Label25 = LinkStatusText(st.portEntry(), baudEntries().at(index));
+  refreshLinkStatus(st);
 }
 
 // Ends the factory options: the notice hidden, the link closed, the dialog closed.

@@ -9,6 +9,7 @@
 #include "protocol/frames.h"
 #include "protocol/replies.h"
 #include "station/device_list.h"
+#include "station/port_selection.h"
 
 namespace caption {
 
@@ -70,7 +71,7 @@ struct IdentityResult {
 QString identityFound(Context& ctx, int index, quint8 version) {
   Station& st = ctx.station;
   st.Combo2 = index;
-  st.Label25 = LinkStatusText(st.portEntry(), baudEntries().at(index));
+  refreshLinkStatus(st);
   ctx.files.WriteSaveFile(QStringLiteral("BTL"), QString::number(index));
   ctx.link.CloseLink();
   return identitySuccessText(version, baudRateOf(index), st.Text1);

@@ -1,23 +1,65 @@
 #include "lines/named_port.h"
 
+#include <QFileInfo>
+
+#include "link/link_errors.h"
+#include "link/tcp_port.h"
+
 namespace caption {
 
 NamedPort::NamedPort(Clock& clock) : clock_(clock), port_(makePort(QString(), clock)) {}
 
 void NamedPort::setPortName(const QString& name) {
+  stableOpened_ = false;
+  setLineState(kLinkOk);
   if (simulated() && port_->portName() == name) return;
   port_->close();
-  if (!simulated() && !simulatedAddresses(name)) {
-    port_->setPortName(name);  // a real port is renamed in place
+  if (portKind(port_->portName()) == PortKind::Serial && portKind(name) == PortKind::Serial) {
+    port_->setPortName(name);  // a serial port is renamed in place
     return;
   }
   port_ = makePort(name, clock_);
   port_->setBaudRate(baud_);
+  setConnectTimeoutMs(connectTimeoutMs_);
 }
 
 void NamedPort::setBaudRate(qint32 rate) {
   baud_ = rate;
   port_->setBaudRate(rate);
+}
+
+void NamedPort::setConnectTimeoutMs(int ms) {
+  connectTimeoutMs_ = ms;
+  if (auto* tcp = dynamic_cast<TcpPort*>(port_.get()); tcp != nullptr && ms > 0) tcp->setConnectTimeoutMs(ms);
+}
+
+int NamedPort::open() {
+  int error = port_->open();
+  if (error == kNoSuchPort && stableOpened_) error = kPortUnplugged;
+  if (error == kLinkOk && portKind(port_->portName()) == PortKind::Serial)
+    stableOpened_ = QFileInfo(port_->portName()).isSymLink();
+  // A refusal that says nothing about the line (already open, a bad rate) leaves the state.
+  if (error == kLinkOk || error == kNoSuchPort || error == kPortUnplugged || error >= kPermissionDenied)
+    setLineState(error);
+  return error;
+}
+
+int NamedPort::write(const QByteArray& bytes) {
+  const int error = port_->write(bytes);
+  if (error != kLinkOk && error != kWriteToClosedPort) setLineState(error);
+  return error;
+}
+
+int NamedPort::fault() const {
+  const int f = port_->fault();
+  if (f != kLinkOk && f != lineState_) setLineState(f);
+  return f;
+}
+
+void NamedPort::setLineState(int state) const {
+  if (state == lineState_) return;
+  lineState_ = state;
+  if (onLineState) onLineState(state);
 }
 
 }  // namespace caption

@@ -1,7 +1,17 @@
 #pragma once
 // A port whose backend follows its name: each new name makes its port through the port table
 // (the former one is closed). Naming the same simulated line again keeps its devices' state.
+//
+// It also keeps track of whether the line is there, for the station's status:
+// - a device that opened before under a stable name (a symbolic link to the device node, as
+//   the /dev/serial/by-id/ names are) and is now missing (an unplugged USB adapter) fails open()
+//   with 8106 instead of 8002, so the choice of port stays; it is opened again as soon as it is
+//   back. A plain device path that vanishes stays 8002: nothing says it will come back as the
+//   same device;
+// - lineState() tells whether the last open or the line itself failed, and onLineState runs
+//   whenever that changes.
 
+#include <functional>
 #include <memory>
 
 #include "lines/port_table.h"
@@ -13,28 +23,42 @@ class NamedPort final : public SerialPort {
  public:
   explicit NamedPort(Clock& clock);
 
-  // `name` is a resolved name (resolvePortName): a device path or sim:.
+  // `name` is a resolved name (resolvePortName): a device path, sim: or a network name.
+  // Naming a port again (even by the same name) starts its unplug tracking afresh.
   void setPortName(const QString& name) override;
   QString portName() const override { return port_->portName(); }
   void setBaudRate(qint32 rate) override;
   qint32 baudRate() const override { return port_->baudRate(); }
-  int open() override { return port_->open(); }
+  int open() override;
   void close() override { port_->close(); }
   bool isOpen() const override { return port_->isOpen(); }
-  int write(const QByteArray& bytes) override { return port_->write(bytes); }
+  int write(const QByteArray& bytes) override;
   qint64 bytesToWrite() override { return port_->bytesToWrite(); }
   qint64 bytesAvailable() override { return port_->bytesAvailable(); }
   QByteArray takeAll() override { return port_->takeAll(); }
   void discardInput() override { port_->discardInput(); }
-  int fault() const override { return port_->fault(); }
+  int fault() const override;
+
+  // The connect timeout of network names without their own, in milliseconds.
+  void setConnectTimeoutMs(int ms);
+
+  // 0 while the line works (or was never tried), else the error that last broke or refused it:
+  // 8106 unplugged, 8101 lost while open, 8102..8105 for a network line, ...
+  int lineState() const { return lineState_; }
+  std::function<void(int state)> onLineState;
 
   // The simulated line in use, or nullptr when a real port is named.
   const SimulatedLine* simulated() const { return dynamic_cast<const SimulatedLine*>(port_.get()); }
 
  private:
+  void setLineState(int state) const;  // fault() notices a broken line too
+
   Clock& clock_;
   std::unique_ptr<SerialPort> port_;
   qint32 baud_ = 115200;
+  int connectTimeoutMs_ = 0;  // 0: the backend's default
+  bool stableOpened_ = false;  // opened before under a stable name
+  mutable int lineState_ = 0;
 };
 
 }  // namespace caption

@@ -3,7 +3,9 @@
 #include <QRegularExpression>
 
 #include "lines/simulated_line.h"
+#include "link/network_address.h"
 #include "link/qt_serial_port.h"
+#include "link/tcp_port.h"
 
 namespace caption {
 
@@ -13,6 +15,12 @@ int comEntryNumber(const QString& name) {
   if (!match.hasMatch()) return 0;
   const int n = match.captured(1).toInt();
   return n <= 12 ? n : 0;
+}
+
+PortKind portKind(const QString& resolvedName) {
+  if (simulatedAddresses(resolvedName)) return PortKind::Simulated;
+  if (isNetworkPortName(resolvedName)) return PortKind::Network;
+  return PortKind::Serial;
 }
 
 QString resolvePortName(const QString& name, const PortMap& map) {
@@ -35,6 +43,8 @@ std::unique_ptr<SerialPort> makePort(const QString& resolvedName, Clock& clock) 
   std::unique_ptr<SerialPort> port;
   if (const auto addresses = simulatedAddresses(resolvedName))
     port = std::make_unique<SimulatedLine>(*addresses, clock);
+  else if (isNetworkPortName(resolvedName))
+    port = std::make_unique<TcpPort>();
   else
     port = std::make_unique<QtSerialPort>();
   port->setPortName(resolvedName);

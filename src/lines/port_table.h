@@ -6,8 +6,12 @@
 //                                               platform default (port_map.h)
 //   sim:1,2,3,4                                 the built-in simulated line: virtual caption
 //                                               machines at those addresses (0..254)
+//   tcp://HOST:PORT, rfc2217://HOST:PORT        an Ethernet-to-serial server, raw or with the
+//                                               line settings over telnet (network_address.h)
+//   /dev/serial/by-id/...                       a device path too: the stable name of a USB
+//                                               adapter, which survives unplugging
 //
-// A COMn entry of the port map may itself name a device path or a sim: line.
+// A COMn entry of the port map may itself name a device path, a sim: line or a network line.
 
 #include <QList>
 #include <QString>
@@ -31,8 +35,13 @@ QString resolvePortName(const QString& name, const PortMap& map);
 // std::nullopt when the name is not a simulated line.
 std::optional<QList<int>> simulatedAddresses(const QString& name);
 
-// A new, closed port for a resolved name: the simulated line for sim:, else the real serial
-// port backend. Its name is set; its rate is the default 115200.
+enum class PortKind { Serial, Simulated, Network };
+// Which backend a resolved name needs.
+PortKind portKind(const QString& resolvedName);
+
+// A new, closed port for a resolved name: the simulated line for sim:, the network backend for
+// tcp:// and rfc2217://, else the real serial port backend. Its name is set; its rate is the
+// default 115200.
 std::unique_ptr<SerialPort> makePort(const QString& resolvedName, Clock& clock);
 
 }  // namespace caption

@@ -44,6 +44,16 @@ QString linkErrorText(int number, const QString& portEntry) {
   if (number == kPortLost)
     return QStringLiteral("串口") + portEntry +
            QStringLiteral("连接已中断（设备被拔出或线路断开），请检查连线后重新选择串口。");
+  if (number == kConnectionRefused)
+    return QStringLiteral("网络串口") + portEntry + QStringLiteral("的服务器拒绝连接，请检查地址和端口号！");
+  if (number == kHostNotFound)
+    return QStringLiteral("找不到网络串口") + portEntry + QStringLiteral("的服务器主机，请检查主机名！");
+  if (number == kConnectTimeout)
+    return QStringLiteral("网络串口") + portEntry + QStringLiteral("的服务器在连接超时时间内没有应答，请检查网络！");
+  if (number == kConnectionClosed)
+    return QStringLiteral("网络串口") + portEntry + QStringLiteral("的连接被服务器关闭，下次操作时将重新连接。");
+  if (number == kPortUnplugged)
+    return QStringLiteral("串口") + portEntry + QStringLiteral("的设备已被拔出，插回后再操作即可，不必重新选择串口。");
   for (const Entry& e : kTexts)
     if (e.number == number) return QString::fromUtf8(e.text);
   return QString::number(number);

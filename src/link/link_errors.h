@@ -17,6 +17,14 @@ enum LinkError : int {
   // Numbers of this station beyond the port control's own table.
   kPermissionDenied = 8100,  // the user may not open the device (Linux: not in dialout)
   kPortLost = 8101,          // the device vanished while open (adapter pulled, line cut)
+  // Lines through an Ethernet-to-serial server (tcp://, rfc2217://).
+  kConnectionRefused = 8102,  // nothing listens at the server's port
+  kHostNotFound = 8103,       // the server's name does not resolve
+  kConnectTimeout = 8104,     // no answer within the connect timeout (or no route to the server)
+  kConnectionClosed = 8105,   // the server closed the connection while the line was open
+  // A device that was opened before under this name is gone (unplugged); it is used again as
+  // soon as it is back, without choosing the port anew.
+  kPortUnplugged = 8106,
 };
 
 // The message for an error number; `portEntry` is the selector's entry text ("COM3"), used by

@@ -1,6 +1,7 @@
 #pragma once
 // The serial port as the link sees it. Backends: a real serial device or pseudo-terminal
-// (qt_serial_port.h) and an in-memory line for tests (memory_line.h).
+// (qt_serial_port.h), a line through an Ethernet-to-serial server (tcp_port.h) and an in-memory
+// line for tests (memory_line.h).
 //
 // Failures are link error numbers (link_errors.h), 0 meaning success. No call blocks for long:
 // write() queues and hands the bytes to the operating system without waiting for the line.
@@ -14,7 +15,8 @@ class SerialPort {
  public:
   virtual ~SerialPort() = default;
 
-  // Port name: a device path ("/dev/ttyUSB0", "/dev/pts/3") or a platform name ("COM3").
+  // Port name: a device path ("/dev/ttyUSB0", "/dev/pts/3"), a platform name ("COM3") or, for
+  // the network backend, "tcp://HOST:PORT" or "rfc2217://HOST:PORT".
   virtual void setPortName(const QString& name) = 0;
   virtual QString portName() const = 0;
   // Bits per second; the framing is always no parity, 8 data bits, 1 stop bit. Takes effect at
@@ -28,7 +30,8 @@ class SerialPort {
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
 
-  // Queues bytes for sending: 0, 8018 when the port is not open, 8101 when it has vanished.
+  // Queues bytes for sending: 0, 8018 when the port is not open, 8101 when it has vanished
+  // (8105 when the server of a network line closed the connection).
   virtual int write(const QByteArray& bytes) = 0;
   // Bytes queued and not yet sent (0 on a closed or failed port).
   virtual qint64 bytesToWrite() = 0;
@@ -38,7 +41,8 @@ class SerialPort {
   virtual QByteArray takeAll() = 0;
   // Discards every waiting received byte.
   virtual void discardInput() = 0;
-  // The error that broke an open port (8101 for a vanished device), or 0.
+  // The error that broke an open port (8101 for a vanished device, 8105 for a network line the
+  // server closed), or 0.
   virtual int fault() const = 0;
 };
 

@@ -1,13 +1,48 @@
 #include "station/port_selection.h"
 
 #include "link/link_errors.h"
+#include "link/network_address.h"
 
 namespace caption {
+
+QString linkStatusNote(const Station& station) {
+  if (station.Combo1 <= 0) return {};
+  switch (station.lineState) {
+    case kLinkOk:
+      break;
+    case kPortUnplugged:
+      return QStringLiteral("  设备已拔出，插回即可");
+    case kPortLost:
+      return QStringLiteral("  串口连接已中断");
+    case kConnectionClosed:
+      return QStringLiteral("  网络连接已断开");
+    case kConnectionRefused:
+    case kHostNotFound:
+    case kConnectTimeout:
+      return QStringLiteral("  连不上网络串口服务器");
+    default:
+      break;
+  }
+  return station.rawNetworkLine ? QStringLiteral("  原始TCP：波特率改不了") : QString();
+}
 
 void refreshLinkStatus(Station& station) {
   const QStringList bauds = baudEntries();
   const QString baud = (station.Combo2 >= 0 && station.Combo2 < bauds.size()) ? bauds[station.Combo2] : QString();
   station.Label25 = LinkStatusText(station.portEntry(), baud);
+  const QString note = linkStatusNote(station);
+  if (note.isEmpty()) return;
+  // The label has room for three lines: the note takes the empty one's place.
+  station.Label25 = QStringLiteral("  串 口：") + station.portEntry() + QStringLiteral("\r\n  波特率：") + baud +
+                    QStringLiteral("BPS\r\n") + note;
+}
+
+QStringList portListEntries(const PortMap& map) {
+  QStringList entries = portEntries();
+  for (int i = 1; i < entries.size() && i < static_cast<int>(map.overrides.size()); ++i)
+    if (!map.overrides[static_cast<size_t>(i)].isEmpty())
+      entries[i] += QStringLiteral("  ") + map.overrides[static_cast<size_t>(i)];
+  return entries;
 }
 
 void bindPortSelection(Context& ctx) {
@@ -30,6 +65,9 @@ int SelectPort(Context& ctx, int index) {
     return kInvalidWhileOpen;
   }
   port.setPortName(ctx.portDevice ? ctx.portDevice(index) : QStringLiteral("COM%1").arg(index));
+  const auto network = parseNetworkAddress(port.portName());
+  st.rawNetworkLine = network && network->mode == NetworkMode::Raw;
+  st.lineState = kLinkOk;
   if (!st.Form2Visible) {
     const int error = port.open();
     if (error != kLinkOk) {

@@ -2,6 +2,7 @@
 // The operator's choice of serial port: tested at once, remembered in COM.TXT, shown in the
 // link status label.
 
+#include "link/port_map.h"
 #include "station/context.h"
 
 namespace caption {
@@ -18,7 +19,16 @@ int SelectPort(Context& ctx, int index);
 // selector back to "关闭" on 8002. `ctx` must outlive the link's use of it.
 void bindPortSelection(Context& ctx);
 
-// Recomputes `Label25` from the selector and the baud-rate index.
+// Recomputes `Label25` from the selector and the baud-rate index. While a port is chosen, a note
+// may take the place of the empty line: what broke the line (`lineState`: an unplugged device, a
+// lost port, a network line down or unreachable), else for a raw network line that rate changes
+// cannot reach its server.
 void refreshLinkStatus(Station& station);
+// The note of the status label for the station's state; empty when there is none.
+QString linkStatusNote(const Station& station);
+
+// The port list's entries: "关闭", then "COM1".."COM12", each followed by the device or network
+// address the port map gives it (entries the map leaves alone show their name only).
+QStringList portListEntries(const PortMap& map);
 
 }  // namespace caption

@@ -58,7 +58,9 @@ struct Station {
   int Combo1 = 0;             // port selector: 0 "关闭", 1..12 "COM1".."COM12"
   bool Combo1Visible = false;  // the pop-up port list is shown
   int Combo2 = 7;             // baud-rate selector index, 0..7
-  QString Label25;            // the link status, `LinkStatusText`
+  QString Label25;            // the link status, `LinkStatusText` (and a note, see refreshLinkStatus)
+  bool rawNetworkLine = false;  // the chosen port is a raw tcp:// line: rate changes stay here
+  int lineState = 0;            // 0, or the link error that last broke or refused the chosen port
   bool Form2Visible = false;  // the secondary window (splash during start-up) is visible
 
   // ---- targets ----

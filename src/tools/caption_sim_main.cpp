@@ -1,7 +1,9 @@
-// caption-sim: a line of virtual caption machines on a pseudo-terminal. The first line printed
-// is the terminal's path, for the station's --port or port map; then one line per frame
-// received, decoded. Each device listens at its own baud rate; the rate the station set on the
-// line is read from the terminal settings each time bytes arrive. With --screens DIR every
+// caption-sim: a line of virtual caption machines on a pseudo-terminal, or with --tcp PORT on a
+// loopback TCP port in raw mode. The first line printed is what the station opens (the
+// terminal's path or tcp://127.0.0.1:PORT), for the station's --port or port map; then one line
+// per frame received, decoded. Each device listens at its own baud rate; on a pseudo-terminal
+// the rate the station set on the line is read from the terminal settings each time bytes
+// arrive, on TCP the line keeps the --baud rate. With --screens DIR every
 // device's screen is kept as DIR/<address>.png, rewritten when a message changes it.
 #include <algorithm>
 #include <QCommandLineParser>
@@ -13,10 +15,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "link/pseudo_terminal.h"
 #include "sim/admin_frames.h"
 #include "sim/screen_files.h"
 #include "sim/sim_line.h"
+#include "tools/sim_endpoint.h"
 
 namespace {
 
@@ -30,7 +32,7 @@ void printLine(const QString& text) {
 }
 
 // Writes all of `bytes`, waiting while the station's receive buffer is full (up to 2 s).
-void writeAll(caption::PseudoTerminal& pty, QByteArray bytes) {
+void writeAll(caption::sim::SimEndpoint& pty, QByteArray bytes) {
   QElapsedTimer since;
   since.start();
   while (!bytes.isEmpty() && since.elapsed() < 2000) {
@@ -50,7 +52,7 @@ bool isKnownRate(qint32 rate) {
 // Answers the station until SIGINT or SIGTERM: each delivery is read with the rate the station
 // set on the line; a slow device's answer waits its delay; after a cut the master is closed.
 // `screens` (may be null) is brought up to date after every message received.
-void serve(caption::PseudoTerminal& pty, caption::sim::SimLine& line, caption::sim::ScreenFiles* screens) {
+void serve(caption::sim::SimEndpoint& pty, caption::sim::SimLine& line, caption::sim::ScreenFiles* screens) {
   qint64 logged = 0;
   while (!stopRequested) {
     if (line.isCut()) {  // the plug is pulled: wait for the end
@@ -101,8 +103,8 @@ int main(int argc, char* argv[]) {
   const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Serves virtual caption machines on a pseudo-terminal. Prints the terminal's path first, then a line per "
-      "frame received."));
+      "Serves virtual caption machines on a pseudo-terminal or a loopback TCP port. Prints what the station "
+      "opens first (the terminal's path or tcp://127.0.0.1:PORT), then a line per frame received."));
   parser.addHelpOption();
   parser.addOption({QStringLiteral("devices"), QStringLiteral("Device addresses 0..254, comma separated."),
                     QStringLiteral("A,B,..."), QStringLiteral("1")});
@@ -118,6 +120,10 @@ int main(int argc, char* argv[]) {
   parser.addOption({QStringLiteral("screens"),
                     QStringLiteral("Keep each device's screen as DIR/<address>.png (720x576), rewritten when it changes."),
                     QStringLiteral("DIR")});
+  parser.addOption({QStringLiteral("tcp"),
+                    QStringLiteral("Serve on 127.0.0.1:PORT in raw mode instead of a pseudo-terminal (0: any free "
+                                   "port). The line keeps the --baud rate."),
+                    QStringLiteral("PORT")});
   parser.process(*app);
 
   const int channels = parser.value(QStringLiteral("channels")).toInt();
@@ -161,15 +167,33 @@ int main(int argc, char* argv[]) {
     screens->update(line);  // the first picture of every device
   }
 
-  caption::PseudoTerminal pty;
-  if (!pty.open()) {
-    std::fprintf(stderr, "caption-sim: %s\n", pty.errorString().toLocal8Bit().constData());
-    return 1;
+  std::unique_ptr<caption::sim::SimEndpoint> endpoint;
+  QString error;
+  if (parser.isSet(QStringLiteral("tcp"))) {
+    bool ok = false;
+    const uint port = parser.value(QStringLiteral("tcp")).toUInt(&ok);
+    if (!ok || port > 65535) {
+      std::fprintf(stderr, "caption-sim: --tcp takes a port number 0..65535\n");
+      return 2;
+    }
+    auto tcp = std::make_unique<caption::sim::TcpEndpoint>(baud);
+    if (!tcp->listen(static_cast<quint16>(port), error)) {
+      std::fprintf(stderr, "caption-sim: %s\n", error.toLocal8Bit().constData());
+      return 1;
+    }
+    endpoint = std::move(tcp);
+  } else {
+    auto pty = std::make_unique<caption::sim::PtyEndpoint>();
+    if (!pty->open(error)) {
+      std::fprintf(stderr, "caption-sim: %s\n", error.toLocal8Bit().constData());
+      return 1;
+    }
+    endpoint = std::move(pty);
   }
   std::signal(SIGINT, requestStop);
   std::signal(SIGTERM, requestStop);
-  printLine(pty.slavePath());
-  serve(pty, line, screens.get());
-  pty.close();
+  printLine(endpoint->address());
+  serve(*endpoint, line, screens.get());
+  endpoint->close();
   return 0;
 }

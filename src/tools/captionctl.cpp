@@ -1,6 +1,7 @@
 #include "tools/captionctl.h"
 
 #include "lines/port_table.h"
+#include "link/network_address.h"
 #include "link/port_map.h"
 #include "station/port_selection.h"
 #include "station/program_dir.h"
@@ -13,9 +14,15 @@ namespace {
 void addGlobalOptions(QCommandLineParser& p) {
   p.addOption({QStringLiteral("port"),
                QStringLiteral("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal), COM1..COM12 "
-                              "(mapped through savefiles/PORTMAP.TXT of the program directory), or sim:1,2,3 for "
-                              "virtual caption machines at those addresses inside captionctl."),
+                              "(mapped through savefiles/PORTMAP.TXT of the program directory), sim:1,2,3 for "
+                              "virtual caption machines at those addresses inside captionctl, or an "
+                              "Ethernet-to-serial server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (the line rate "
+                              "follows --baud); an IPv6 host goes in brackets, tcp://[::1]:4001."),
                QStringLiteral("PATH")});
+  p.addOption({QStringLiteral("connect-timeout"),
+               QStringLiteral("How long opening a network line waits for its server, in milliseconds (100..60000). "
+                              "Default: 3000, or the name's own ?connect-timeout=MS."),
+               QStringLiteral("MS")});
   p.addOption({QStringLiteral("baud"),
                QStringLiteral("Line rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200. Default: the rate "
                               "saved in savefiles/BTL.TXT, else 115200."),
@@ -105,6 +112,7 @@ void applyPort(CliSession& s, const QCommandLineParser& p) {
   const int entry = comEntryNumber(port);
   s.port.setPortName(resolvePortName(port, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName)))));
   s.station.Combo1 = entry > 0 ? entry : 1;
+  s.port.setConnectTimeoutMs(intOption(p, QStringLiteral("connect-timeout"), kMinConnectTimeoutMs, kMaxConnectTimeoutMs, 0));
 
   int baudIndex = 7;
   if (p.isSet(QStringLiteral("baud"))) {

@@ -5,6 +5,7 @@
 #include "lines/port_table.h"
 #include "lines/simulated_line.h"
 #include "link/qt_serial_port.h"
+#include "link/tcp_port.h"
 
 using namespace caption;
 
@@ -32,6 +33,7 @@ TEST_P(PortTableNames, ResolvesThroughTheMapOnlyForComEntries) {
   const NameRow& row = GetParam();
   PortMap map = mapWith(3, QStringLiteral("/dev/serial/by-id/usb-adapter-port0"));
   map.overrides[6] = QStringLiteral("sim:1,2,3,4");
+  map.overrides[7] = QStringLiteral("rfc2217://[::1]:2217?connect-timeout=500");
   EXPECT_EQ(resolvePortName(row.portName, map), row.resolved);
 }
 
@@ -41,6 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"mapped_entry", QStringLiteral("COM3"), QStringLiteral("/dev/serial/by-id/usb-adapter-port0")},
         NameRow{"any_letter_case", QStringLiteral("com3"), QStringLiteral("/dev/serial/by-id/usb-adapter-port0")},
         NameRow{"mapped_to_the_simulated_line", QStringLiteral("COM6"), QStringLiteral("sim:1,2,3,4")},
+        NameRow{"mapped_to_a_network_line", QStringLiteral("COM7"),
+                QStringLiteral("rfc2217://[::1]:2217?connect-timeout=500")},
+        NameRow{"network_line_as_it_is", QStringLiteral(" tcp://10.0.0.5:4001 "), QStringLiteral("tcp://10.0.0.5:4001")},
         NameRow{"device_path_as_it_is", QStringLiteral("/dev/pts/7"), QStringLiteral("/dev/pts/7")},
         NameRow{"simulated_line_as_it_is", QStringLiteral("sim:5,9"), QStringLiteral("sim:5,9")},
         NameRow{"blanks_trimmed", QStringLiteral("  /dev/ttyS1 "), QStringLiteral("/dev/ttyS1")},
@@ -69,6 +74,15 @@ TEST(PortTable, MakesTheBackendTheNameAsksFor) {
   EXPECT_EQ(line->line().addresses(), (QList<int>{1, 2}));
   EXPECT_EQ(sim->portName(), QStringLiteral("sim:1,2"));
   EXPECT_FALSE(sim->isOpen());
+
+  for (const char* name : {"tcp://10.0.0.5:4001", "RFC2217://host:2217", "tcp://malformed"}) {
+    const auto network = makePort(QString::fromLatin1(name), clock);
+    EXPECT_NE(dynamic_cast<const TcpPort*>(network.get()), nullptr) << name;
+    EXPECT_EQ(network->portName(), QString::fromLatin1(name));
+  }
+  EXPECT_EQ(portKind(QStringLiteral("tcp://x:1")), PortKind::Network);
+  EXPECT_EQ(portKind(QStringLiteral("sim:1")), PortKind::Simulated);
+  EXPECT_EQ(portKind(QStringLiteral("/dev/serial/by-id/usb-x")), PortKind::Serial);
 
   const auto real = makePort(QStringLiteral("/dev/ttyUSB0"), clock);
   EXPECT_NE(dynamic_cast<const QtSerialPort*>(real.get()), nullptr);

@@ -142,3 +142,14 @@ TEST(PortMapResolve, RealExistenceCheckOnThisMachine) {
   EXPECT_TRUE(deviceExists(QStringLiteral("/")));
   EXPECT_FALSE(deviceExists(QStringLiteral("/no/such/device/node")));
 }
+
+TEST(PortMapNetwork, EntriesTakeNetworkNamesAndStableDeviceNamesWhole) {
+  const PortMap map = parsePortMap(QStringLiteral("COM2 = tcp://[fe80::2]:4001\r\n"
+                                                  "com3=rfc2217://serial-server:2217?connect-timeout=5000\r\n"
+                                                  "COM4=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\r\n"));
+  EXPECT_TRUE(map.malformedLines.isEmpty());
+  EXPECT_EQ(map.overrides[2], QStringLiteral("tcp://[fe80::2]:4001"));
+  EXPECT_EQ(map.overrides[3], QStringLiteral("rfc2217://serial-server:2217?connect-timeout=5000"));
+  EXPECT_EQ(map.overrides[4], QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+  EXPECT_EQ(portDeviceFor(3, map, PortPlatform::Windows, {}), QStringLiteral("rfc2217://serial-server:2217?connect-timeout=5000"));
+}

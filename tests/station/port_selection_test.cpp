@@ -95,3 +95,66 @@ TEST_F(PortSelection, AnOpenPortCannotBeSwitched) {
   EXPECT_EQ(SelectPort(ctx, 4), 8000);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("Operation not valid while the port is opened")});
 }
+
+TEST_F(PortSelection, ARawNetworkLineSaysOnceThatRatesStayHere) {
+  const QStringList names{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://10.0.0.5:2217"),
+                          QStringLiteral("/dev/serial/by-id/usb-adapter-port0")};
+  ctx.portDevice = [&](int i) { return names.value(i - 1); };
+  ASSERT_EQ(SelectPort(ctx, 1), 0);
+  EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM1\r\n  波特率：115200BPS\r\n  原始TCP：波特率改不了"));
+  station.Combo2 = 3;  // a rate change keeps the one note
+  refreshLinkStatus(station);
+  EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM1\r\n  波特率：9600BPS\r\n  原始TCP：波特率改不了"));
+  for (const int entry : {2, 3}) {  // the rate reaches these lines: no note
+    ASSERT_EQ(SelectPort(ctx, entry), 0);
+    EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM%1\r\n\r\n  波特率：9600BPS").arg(entry));
+  }
+  SelectPort(ctx, 0);
+  EXPECT_EQ(station.Label25, QStringLiteral("  串 口：关闭\r\n\r\n  波特率：9600BPS"));
+}
+
+TEST_F(PortSelection, TheLabelTellsWhatBrokeTheChosenLine) {
+  const struct {
+    int state;
+    bool raw;
+    const char* note;  // nullptr: the plain label
+  } rows[] = {
+      {0, false, nullptr},
+      {8106, false, "  设备已拔出，插回即可"},
+      {8101, false, "  串口连接已中断"},
+      {8105, true, "  网络连接已断开"},  // what broke comes before the raw line's note
+      {8102, false, "  连不上网络串口服务器"},
+      {8103, false, "  连不上网络串口服务器"},
+      {8104, true, "  连不上网络串口服务器"},
+      {8005, false, nullptr},
+      {0, true, "  原始TCP：波特率改不了"},
+  };
+  station.Combo1 = 4;
+  station.Combo2 = 7;
+  for (const auto& row : rows) {
+    station.lineState = row.state;
+    station.rawNetworkLine = row.raw;
+    refreshLinkStatus(station);
+    const QString expected = row.note == nullptr
+                                 ? QStringLiteral("  串 口：COM4\r\n\r\n  波特率：115200BPS")
+                                 : QStringLiteral("  串 口：COM4\r\n  波特率：115200BPS\r\n") + QString::fromUtf8(row.note);
+    EXPECT_EQ(station.Label25, expected) << row.state;
+  }
+  // Choosing the port again starts afresh.
+  ASSERT_EQ(SelectPort(ctx, 4), 0);
+  EXPECT_EQ(station.lineState, 0);
+  EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM4\r\n\r\n  波特率：115200BPS"));
+}
+
+TEST(PortList, ShowsTheMappedAddressBesideEachEntry) {
+  PortMap map;
+  map.overrides[2] = QStringLiteral("tcp://[fe80::2]:4001");
+  map.overrides[12] = QStringLiteral("/dev/serial/by-id/usb-adapter-port0");
+  const QStringList entries = portListEntries(map);
+  ASSERT_EQ(entries.size(), 13);
+  EXPECT_EQ(entries[0], QStringLiteral("关闭"));
+  EXPECT_EQ(entries[1], QStringLiteral("COM1"));
+  EXPECT_EQ(entries[2], QStringLiteral("COM2  tcp://[fe80::2]:4001"));
+  EXPECT_EQ(entries[3], QStringLiteral("COM3"));
+  EXPECT_EQ(entries[12], QStringLiteral("COM12  /dev/serial/by-id/usb-adapter-port0"));
+}

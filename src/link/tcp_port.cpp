@@ -1,0 +1,189 @@
+#include "link/tcp_port.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <QHostAddress>
+
+#include "link/host_lookup.h"
+#include "link/link_errors.h"
+#include "link/port_os.h"
+
+namespace caption {
+
+namespace {
+
+int connectErrorNumber(QAbstractSocket::SocketError error) {
+  switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+      return kConnectionRefused;
+    case QAbstractSocket::HostNotFoundError:
+      return kHostNotFound;
+    default:  // timeout, no route, anything else: the server did not answer
+      return kConnectTimeout;
+  }
+}
+
+}  // namespace
+
+TcpPort::TcpPort() = default;
+
+TcpPort::~TcpPort() { close(); }
+
+void TcpPort::setPortName(const QString& name) {
+  name_ = name;
+  address_ = parseNetworkAddress(name);
+}
+
+void TcpPort::setBaudRate(qint32 rate) {
+  baud_ = rate;
+  if (!open_ || fault_ != kLinkOk || rate <= 0 || !telnetMode()) return;
+  sendSettings();
+}
+
+int TcpPort::connectSocket(const NetworkAddress& address) {
+  const int timeoutMs = address.connectTimeoutMs > 0 ? address.connectTimeoutMs : defaultConnectMs_;
+  QElapsedTimer since;
+  since.start();
+  // Qt's own lookup inside waitForConnected is not bounded by its timeout; this one is.
+  const HostLookupResult found = lookUpHost(address.host, timeoutMs);
+  if (found.error != kLinkOk) return found.error;
+  const int left = static_cast<int>(std::max<qint64>(1, timeoutMs - since.elapsed()));
+  socket_.connectToHost(found.address, address.port);
+  if (!socket_.waitForConnected(left)) {
+    const int number = connectErrorNumber(socket_.error());
+    socket_.abort();
+    return number;
+  }
+  socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  return kLinkOk;
+}
+
+int TcpPort::open() {
+  if (open_) return kInvalidWhileOpen;
+  if (!address_) return kNoSuchPort;
+  if (baud_ <= 0) return kBaudUnsupported;
+  socket_.abort();
+  telnet_ = telnet::Session();
+  input_.clear();
+  if (const int error = connectSocket(*address_); error != kLinkOk) return error;
+  open_ = true;
+  fault_ = kLinkOk;
+  if (telnetMode()) {
+    sendRaw(telnet_.opening());
+    waitUntil([this] { return telnet_.comPortAgreed().has_value(); }, kReplyWaitMs);
+    sendSettings();
+  }
+  discardInput();
+  if (fault_ != kLinkOk) {  // the server hung up at once (a busy port, a refused client)
+    const int number = fault_;
+    close();
+    return number;
+  }
+  return kLinkOk;
+}
+
+void TcpPort::sendSettings() {
+  if (telnet_.comPortAgreed() == false) return;  // the server does not take line settings
+  const int repliesBefore = telnet_.comPortReplies();
+  sendRaw(telnet::lineSettings(static_cast<quint32>(baud_)));
+  // The server answers each of the four commands; the data that follows must go at the new rate.
+  waitUntil([&] { return telnet_.comPortReplies() >= repliesBefore + 4; }, kReplyWaitMs);
+}
+
+void TcpPort::close() {
+  if (!open_) return;
+  if (fault_ == kLinkOk) {
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    while (bytesToWrite() > 0 && fault_ == kLinkOk && sinceProgress.elapsed() < kDrainStallMs) {
+      const qint64 before = bytesToWrite();
+      socket_.waitForBytesWritten(10);
+      if (bytesToWrite() < before) sinceProgress.restart();
+    }
+    socket_.disconnectFromHost();
+    if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.waitForDisconnected(100);
+  }
+  socket_.abort();
+  input_.clear();
+  open_ = false;
+  fault_ = kLinkOk;
+}
+
+void TcpPort::sendRaw(const QByteArray& wire) {
+  if (!open_ || fault_ != kLinkOk || wire.isEmpty()) return;
+  if (socket_.write(wire) != wire.size()) {
+    fault_ = kConnectionClosed;
+    return;
+  }
+  socket_.flush();  // into the system at once: one segment per write
+  noteState();
+}
+
+int TcpPort::write(const QByteArray& bytes) {
+  if (!open_) return kWriteToClosedPort;
+  if (fault_ != kLinkOk) return fault_;
+  sendRaw(telnetMode() ? telnet::escapeData(bytes) : bytes);
+  return fault_;
+}
+
+qint64 TcpPort::bytesToWrite() {
+  if (!open_ || fault_ != kLinkOk) return 0;
+  if (socket_.bytesToWrite() > 0) socket_.flush();
+  noteState();
+  if (fault_ != kLinkOk) return 0;
+  return socket_.bytesToWrite() + port_os::osOutputQueued(socket_.socketDescriptor());
+}
+
+qint64 TcpPort::bytesAvailable() {
+  if (!open_ || fault_ != kLinkOk) return 0;
+  pull();
+  return fault_ == kLinkOk ? input_.size() : 0;
+}
+
+QByteArray TcpPort::takeAll() {
+  if (!open_ || fault_ != kLinkOk) return {};
+  if (input_.isEmpty()) pull();
+  QByteArray out;
+  out.swap(input_);
+  return fault_ == kLinkOk ? out : QByteArray();
+}
+
+void TcpPort::discardInput() {
+  if (!open_ || fault_ != kLinkOk) return;
+  if (telnetMode() && telnet_.comPortAgreed() != false) sendRaw(telnet::purgeData(telnet::kPurgeReceive));
+  pull();
+  input_.clear();
+}
+
+// Reads what the system holds (waiting up to `waitMs` for the first bytes); telnet commands are
+// answered on the spot and only data is kept.
+void TcpPort::pull(int waitMs) {
+  if (socket_.bytesAvailable() == 0) socket_.waitForReadyRead(waitMs);
+  while (socket_.bytesAvailable() > 0) {
+    const QByteArray wire = socket_.readAll();
+    if (telnetMode()) {
+      input_ += telnet_.feed(wire);
+      sendRaw(telnet_.takeAnswers());
+    } else {
+      input_ += wire;
+    }
+    if (!socket_.waitForReadyRead(0)) break;
+  }
+  noteState();
+}
+
+void TcpPort::waitUntil(const std::function<bool()>& done, int ms) {
+  QElapsedTimer since;
+  since.start();
+  while (fault_ == kLinkOk && !done()) {
+    const qint64 left = ms - since.elapsed();
+    if (left <= 0) return;
+    pull(static_cast<int>(std::min<qint64>(left, 20)));
+  }
+}
+
+void TcpPort::noteState() {
+  if (fault_ == kLinkOk && socket_.state() != QAbstractSocket::ConnectedState) fault_ = kConnectionClosed;
+}
+
+}  // namespace caption
