@@ -8,6 +8,7 @@ Planner::Planner(QList<Entry> entries, qint64 graceSeconds)
     : entries_(std::move(entries)), grace_(graceSeconds) {}
 
 void Planner::restart() {
+  lookBackAtStart_ = true;
   lastStep_.reset();
   current_.reset();
   currentClosesItself_ = false;
@@ -21,11 +22,12 @@ void Planner::forgetLine() {
 // Keeps an expansion that holds `now` and reaches well past it; it starts no earlier than a
 // day back, or the previous step when that is nearer.
 void Planner::cover(qint64 now) {
-  if (expanded_ && now >= expansion_.from && now < expansion_.to - 86400 &&
+  const qint64 lookBack = std::min(grace_, qint64(86400)) + 1;
+  if (expanded_ && now - lookBack >= expansion_.from && now < expansion_.to - 86400 &&
       (!lastStep_ || *lastStep_ >= expansion_.from))
     return;
-  qint64 from = now;
-  if (lastStep_ && *lastStep_ < now) from = std::max(*lastStep_, now - 86400);
+  qint64 from = now - lookBack;
+  if (lastStep_ && *lastStep_ < from) from = std::max(*lastStep_, now - 86400);
   expansion_ = expandSchedule(entries_, from, now + kHorizonSeconds);
   expanded_ = true;
 }
@@ -57,6 +59,7 @@ Step Planner::stepFor(StepKind kind, const Occurrence& o, qint64 due) const {
 
 // Sends at a moment and actions that started in (after, now].
 void Planner::addPoints(qint64 after, qint64 now, QList<Step>& out) const {
+  after = std::max(after, expansion_.from - 1);
   for (const Occurrence& o : expansion_.occurrences) {
     if (o.start <= after) continue;
     if (o.start > now) break;
@@ -91,11 +94,16 @@ void Planner::addChoice(qint64 now, QList<Step>& out) {
 }
 
 QList<Step> Planner::step(qint64 now) {
-  if (lastStep_ && now < *lastStep_) restart();  // the clock went back: start over
+  if (lastStep_ && now < *lastStep_) {  // the clock went back: start over
+    restart();
+    lookBackAtStart_ = false;
+  }
   cover(now);
   QList<Step> out;
   addChoice(now, out);
-  addPoints(lastStep_.value_or(now - 1), now, out);
+  // At start-up the sends of the last grace period still run; after the clock went back none
+  // of those runs again.
+  addPoints(lastStep_.value_or(lookBackAtStart_ ? now - grace_ - 1 : now - 1), now, out);
   lastStep_ = now;
   return out;
 }

@@ -32,9 +32,10 @@ class Planner {
  public:
   explicit Planner(QList<Entry> entries, qint64 graceSeconds = 300);
 
-  // What to do at `now`, in order. The first call after construction or restart() only sends
-  // what holds the line now (a window open now is sent again); sends at a moment that came due
-  // since the previous call are sent when at most the grace period late, else Missed.
+  // What to do at `now`, in order. The first call after construction or restart() sends what
+  // holds the line now (a window open now is sent again) and the sends at a moment of the last
+  // grace period; later calls send those that came due since the previous call when at most
+  // the grace period late, and name the others Missed.
   QList<Step> step(qint64 now);
   // The next time after `now` at which step() may have something to do.
   qint64 nextWake(qint64 now);
@@ -62,6 +63,7 @@ class Planner {
   Expansion expansion_;
   bool expanded_ = false;
   std::optional<qint64> lastStep_;
+  bool lookBackAtStart_ = true;
   std::optional<Occurrence> current_;  // what was last sent to hold the line
   bool currentClosesItself_ = false;   // it was sent with the devices' own close at its end
 };

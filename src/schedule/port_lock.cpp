@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QFileInfo>
 
 namespace caption::schedule {
 
@@ -15,9 +15,18 @@ QString PortLock::fileNameFor(const QString& portName) {
   return QStringLiteral("caption-port-%1-%2.lock").arg(safe.right(64), QString::fromLatin1(hash));
 }
 
+QString PortLock::defaultDir() {
+  const QString chosen = qEnvironmentVariable("CAPTION_LOCK_DIR");
+  if (!chosen.isEmpty()) return chosen;
+  // The system's folder for device locks, shared by every user (the window and a service run
+  // as different users); else the temporary folder, which all users share too.
+  const QFileInfo runLock(QStringLiteral("/run/lock"));
+  if (runLock.isDir() && runLock.isWritable()) return runLock.filePath();
+  return QDir::tempPath();
+}
+
 PortLock::PortLock(QString portName, QString dir) : portName_(std::move(portName)) {
-  if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath();
+  if (dir.isEmpty()) dir = defaultDir();
   QDir().mkpath(dir);
   path_ = QDir(dir).filePath(fileNameFor(portName_));
   file_ = std::make_unique<QLockFile>(path_);

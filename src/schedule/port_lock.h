@@ -1,7 +1,7 @@
 #pragma once
-// One program at a time on a serial port: a lock file per port name in the runtime folder, so
-// that the station window and the schedule service never drive the same line at once. A lock
-// left by a process that died is taken over.
+// One program at a time on a serial port: a lock file per port name in a folder all users
+// share, so that the station window and the schedule service never drive the same line at
+// once. A lock left by a process that died is taken over.
 
 #include <QLockFile>
 #include <QString>
@@ -11,7 +11,7 @@ namespace caption::schedule {
 
 class PortLock {
  public:
-  // `dir` empty: the user's runtime folder (else the temporary folder).
+  // `dir` empty: defaultDir().
   explicit PortLock(QString portName, QString dir = {});
   ~PortLock();
 
@@ -27,6 +27,9 @@ class PortLock {
   // The lock file's name for a port: unsafe characters become '_', and a short hash keeps
   // names that differ only there apart.
   static QString fileNameFor(const QString& portName);
+  // $CAPTION_LOCK_DIR when set, else /run/lock when it can be written, else the temporary
+  // folder.
+  static QString defaultDir();
 
  private:
   QString portName_;

@@ -158,7 +158,8 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
   try {
     applyTargets(session.station, global);
-    if (found->needsPort) applyPort(session, global);
+    if (found->needsPort || (found->needsPortWhen != nullptr && found->needsPortWhen(local)))
+      applyPort(session, global);
     return found->run(session, local);
   } catch (const UsageError& e) {
     return usage(streams, e.message);

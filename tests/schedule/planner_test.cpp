@@ -120,6 +120,13 @@ TEST(Planner, MissedSendsBeyondTheGraceAreLoggedNotSent) {
           });
 }
 
+TEST(Planner, AtStartUpTheSendsOfTheLastGracePeriodStillRun) {
+  QList<Entry> entries{make("早", Priority::Window, "2026-12-15 09:50", "", "", ContentKind::CaptionsOn),
+                       make("通知", Priority::Interrupt, "2026-12-15 10:00", "", "", ContentKind::StaticText)};
+  Planner p(entries, 300);
+  play(p, {{"2026-12-15 10:03", {"send 通知"}}});
+}
+
 TEST(Planner, ClockGoingBackStartsOverWithoutRunningSendsTwice) {
   QList<Entry> entries{make("早餐", Priority::Window, "2026-12-15 07:30", "09:30"),
                        make("巡检", Priority::Window, "2026-12-15 08:00", "", "", ContentKind::PresenceCheck)};

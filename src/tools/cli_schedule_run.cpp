@@ -1,0 +1,58 @@
+// captionctl schedule run: the schedule as a service on the real clock, one program per port.
+#include <QDateTime>
+#include <QDir>
+#include <csignal>
+
+#include "schedule/port_lock.h"
+#include "schedule/service.h"
+#include "tools/cli_schedule_commands.h"
+
+namespace caption {
+
+using namespace schedule;
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int) { stopSignal = 1; }
+
+// Until the station's operations take requests, the service names what it would send and
+// reports it as not sent: nothing reaches the line, and the log says so.
+class RehearsalExecutor final : public Executor {
+ public:
+  RunResult run(const Content&, const Target&, bool) override {
+    return RunResult{false, QStringLiteral("演练，未接入设备操作"), {}, 0};
+  }
+};
+
+}  // namespace
+
+int runScheduleService(CliSession& s, const QCommandLineParser& p) {
+  const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
+  const auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  PortLock lock(s.port.portName());
+  if (!lock.tryLock()) {
+    s.print(lock.refusal());
+    return 1;
+  }
+  RunLog log(QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName)));
+  RehearsalExecutor executor;
+  ServiceOptions options;
+  options.graceSeconds = grace;
+  ScheduleService service(*entries, executor, s.clock, [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
+                          options);
+  service.onRecord = [&s](const RunRecord& r) { s.print(RunLog::lineOf(r)); };
+  stopSignal = 0;
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGINT, onStopSignal);
+  s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
+  service.run([] { return stopSignal != 0; });
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  s.print(QStringLiteral("定时服务已停止"));
+  return 0;
+}
+
+}  // namespace caption
