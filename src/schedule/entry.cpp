@@ -1,8 +1,9 @@
 #include "schedule/entry.h"
 
+#include "schedule/zone_clock.h"
+
 #include <QSet>
 #include <QStringList>
-#include <QTimeZone>
 #include <array>
 #include <utility>
 
@@ -175,7 +176,7 @@ QString entryProblem(const Entry& e) {
     if (e.end->days < 0 || !e.end->time.isValid() || (e.end->days == 0 && e.end->time <= e.startTime))
       return QStringLiteral("结束时间必须晚于开始时间");
   }
-  if (!e.timeZone.isEmpty() && !QTimeZone::isTimeZoneIdAvailable(e.timeZone.toUtf8()))
+  if (!e.timeZone.isEmpty() && !ZoneClock::of(e.timeZone.toUtf8())->known())
     return QStringLiteral("未知的时区 \"%1\"").arg(e.timeZone);
   if (e.retries < 0 || e.retries > kMaxRetries) return QStringLiteral("重试次数必须为0-10");
   return contentProblem(e.content);

@@ -1,18 +1,36 @@
 #include "schedule/recurrence.h"
 
+#include "schedule/zone_clock.h"
+
 #include <libical/ical.h>
 
-#include <QDateTime>
-#include <QTimeZone>
+#include <QDate>
+#include <QTime>
 #include <functional>
 
 namespace caption::schedule {
 
 namespace {
 
-QTimeZone zoneOf(const Entry& e) {
-  if (e.timeZone.isEmpty()) return QTimeZone::systemTimeZone();
-  return QTimeZone(e.timeZone.toUtf8());
+using Zone = std::shared_ptr<const ZoneClock>;
+
+Zone zoneOf(const Entry& e) {
+  return ZoneClock::of(e.timeZone.toUtf8());
+}
+
+constexpr qint64 kJulianDayOf1970 = 2440588;
+
+// A wall-clock time as the zone clock counts it.
+qint64 naive(const QDate& d, const QTime& t) {
+  return (d.toJulianDay() - kJulianDayOf1970) * 86400 + t.msecsSinceStartOfDay() / 1000;
+}
+
+qint64 utcOf(const QDate& d, const QTime& t, const Zone& zone) {
+  return zone->toUtc(naive(d, t));
+}
+
+qint64 naiveOf(qint64 utc, const Zone& zone) {
+  return zone->toWall(utc);
 }
 
 icaltimetype toIcal(const QDate& d, const QTime& t) {
@@ -25,18 +43,6 @@ icaltimetype toIcal(const QDate& d, const QTime& t) {
   v.second = t.second();
   v.is_date = 0;
   return v;
-}
-
-// Seconds since the epoch of a wall-clock time in `zone`. Qt moves a time in a spring-forward
-// gap on by the gap; of a time that exists twice it may give either, so the earlier one is
-// looked for (zones repeat 30 minutes to 2 hours when they fall back).
-qint64 utcOf(const QDate& d, const QTime& t, const QTimeZone& zone) {
-  const qint64 utc = QDateTime(d, t, zone).toSecsSinceEpoch();
-  for (const qint64 back : {1800, 3600, 7200}) {
-    const QDateTime earlier = QDateTime::fromSecsSinceEpoch(utc - back, zone);
-    if (earlier.date() == d && earlier.time() == t) return utc - back;
-  }
-  return utc;
 }
 
 bool excluded(const Entry& e, const QDate& d, const QTime& t) {
@@ -64,9 +70,9 @@ std::optional<Rule> ruleOf(const Entry& e) {
 }
 
 // Calls `visit` with each start (wall clock date and time) of `e` from its first start, or
-// from the first start at or after `jumpTo` when the rule allows jumping there; stops when
-// `visit` returns false.
-void eachStart(const Entry& e, const Rule& rule, const std::optional<QDateTime>& jumpTo,
+// from the first start on or after the day of `jumpTo` (a wall-clock count) when the rule
+// allows jumping there; stops when `visit` returns false.
+void eachStart(const Entry& e, const Rule& rule, const std::optional<qint64>& jumpTo,
                const std::function<bool(const QDate&, const QTime&)>& visit) {
   if (rule.once) {
     if (!excluded(e, e.startDate, e.startTime)) visit(e.startDate, e.startTime);
@@ -74,9 +80,8 @@ void eachStart(const Entry& e, const Rule& rule, const std::optional<QDateTime>&
   }
   icalrecur_iterator* it = icalrecur_iterator_new(rule.recur, toIcal(e.startDate, e.startTime));
   if (it == nullptr) return;
-  const QDateTime first(e.startDate, e.startTime);
-  if (jumpTo && *jumpTo > first && rule.recur.count == 0)
-    icalrecur_iterator_set_start(it, toIcal(jumpTo->date(), jumpTo->time()));
+  if (jumpTo && *jumpTo > naive(e.startDate, e.startTime) && rule.recur.count == 0)
+    icalrecur_iterator_set_start(it, toIcal(QDate::fromJulianDay(*jumpTo / 86400 + kJulianDayOf1970), QTime(0, 0)));
   for (int n = 0; n < kMaxExpanded; ++n) {
     const icaltimetype next = icalrecur_iterator_next(it);
     if (icaltime_is_null_time(next)) break;
@@ -89,7 +94,7 @@ void eachStart(const Entry& e, const Rule& rule, const std::optional<QDateTime>&
   icalrecur_iterator_free(it);
 }
 
-Occurrence occurrenceAt(const Entry& e, int index, const QDate& d, const QTime& t, const QTimeZone& zone) {
+Occurrence occurrenceAt(const Entry& e, int index, const QDate& d, const QTime& t, const Zone& zone) {
   Occurrence o{index, utcOf(d, t, zone), std::nullopt};
   if (e.end) o.end = utcOf(d.addDays(e.end->days), e.end->time, zone);
   return o;
@@ -99,11 +104,10 @@ bool usable(const Entry& e) {
   return e.enabled && entryProblem(e).isEmpty();
 }
 
-// The wall-clock time of `utc` in `zone`, a day earlier (the jump target of a search that
-// must not miss a start near `utc`).
-QDateTime wallBefore(qint64 utc, const QTimeZone& zone, int days) {
-  const QDateTime local = QDateTime::fromSecsSinceEpoch(utc, zone).addDays(-days);
-  return QDateTime(local.date(), QTime(0, 0));
+// The wall clock of `zone`, `days` days before `utc` (where a search that must not miss a
+// start near `utc` jumps to).
+qint64 wallBefore(qint64 utc, const Zone& zone, int days) {
+  return naiveOf(utc, zone) - qint64(days) * 86400;
 }
 
 }  // namespace
@@ -121,12 +125,18 @@ QList<Occurrence> occurrencesBetween(const Entry& e, int index, qint64 from, qin
   if (!usable(e)) return out;
   const auto rule = ruleOf(e);
   if (!rule) return out;
-  const QTimeZone zone = zoneOf(e);
-  const int lookBack = 2 + (e.end ? e.end->days : 0);
-  const qint64 stopAfter = to + 2 * 86400;  // wall-clock order and real order differ by hours
-  eachStart(e, *rule, wallBefore(from, zone, lookBack), [&](const QDate& d, const QTime& t) {
+  const Zone zone = zoneOf(e);
+  // Within one zone, wall time and real time drift apart by at most the daylight-saving shift
+  // (an hour, two in a few zones' past): three hours' margin covers it.
+  constexpr qint64 kMargin = 3 * 3600;
+  const qint64 windowLength = e.end ? naive(e.startDate.addDays(e.end->days), e.end->time) - naive(e.startDate, e.startTime) : 0;
+  const qint64 skipBefore = naiveOf(from, zone) - windowLength - kMargin;
+  const qint64 stopAfter = naiveOf(to, zone) + kMargin;
+  eachStart(e, *rule, skipBefore, [&](const QDate& d, const QTime& t) {
+    const qint64 n = naive(d, t);
+    if (n > stopAfter) return false;
+    if (n < skipBefore) return true;
     const Occurrence o = occurrenceAt(e, index, d, t, zone);
-    if (o.start >= stopAfter) return false;
     const bool startsInside = o.start >= from && o.start < to;
     const bool runsAtFrom = o.end && o.start < from && *o.end > from;
     if (startsInside || runsAtFrom) out << o;
@@ -139,18 +149,32 @@ std::optional<Occurrence> lastStartAtOrBefore(const Entry& e, int index, qint64 
   if (!usable(e)) return std::nullopt;
   const auto rule = ruleOf(e);
   if (!rule) return std::nullopt;
-  const QTimeZone zone = zoneOf(e);
+  const Zone zone = zoneOf(e);
+  const qint64 nt = naiveOf(t, zone);
+  // Starts a day or more before `t` on the wall clock are surely before it: only the latest of
+  // them is kept, and placed in the zone at the end.
+  std::optional<std::pair<QDate, QTime>> earlier;
   std::optional<Occurrence> last;
-  auto search = [&](const std::optional<QDateTime>& jump) {
+  auto search = [&](const std::optional<qint64>& jump) {
     eachStart(e, *rule, jump, [&](const QDate& d, const QTime& tm) {
+      const qint64 n = naive(d, tm);
+      if (n > nt + 86400) return false;
+      if (n < nt - 86400) {
+        earlier = std::make_pair(d, tm);
+        return true;
+      }
       const Occurrence o = occurrenceAt(e, index, d, tm, zone);
-      if (o.start > t + 2 * 86400) return false;
       if (o.start <= t) last = o;
       return true;
     });
   };
-  search(wallBefore(t, zone, 400));
-  if (!last) search(std::nullopt);  // a sparse rule: from the first start
+  // Look back a little first; a sparse rule needs longer, one with no start then all of it.
+  for (const int days : {2, 40, 400}) {
+    search(wallBefore(t, zone, days));
+    if (last || earlier) break;
+  }
+  if (!last && !earlier) search(std::nullopt);
+  if (!last && earlier) last = occurrenceAt(e, index, earlier->first, earlier->second, zone);
   return last;
 }
 
@@ -158,7 +182,7 @@ std::optional<Occurrence> firstStartAfter(const Entry& e, int index, qint64 t) {
   if (!usable(e)) return std::nullopt;
   const auto rule = ruleOf(e);
   if (!rule) return std::nullopt;
-  const QTimeZone zone = zoneOf(e);
+  const Zone zone = zoneOf(e);
   std::optional<Occurrence> first;
   eachStart(e, *rule, wallBefore(t, zone, 2), [&](const QDate& d, const QTime& tm) {
     const Occurrence o = occurrenceAt(e, index, d, tm, zone);
