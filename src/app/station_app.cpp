@@ -15,6 +15,7 @@
 
 #include "lines/port_table.h"
 #include "link/port_map.h"
+#include "schedule/port_lock.h"
 #include "station/device_list.h"
 #include "station/port_selection.h"
 #include "station/send_mode.h"
@@ -36,6 +37,9 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
   };
   bindPortSelection(ctx_);
+  // One program at a time on a line: the schedule service takes the same lock per run.
+  link_.claimPort = schedule::claimPort;
+  link_.releasePort = schedule::releasePort;
   // A box shows over the panels the operation has switched to (the mode-6 notice comes after
   // its panel).
   op_.beforeAsk = [this] {

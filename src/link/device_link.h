@@ -61,9 +61,15 @@ class DeviceLink {
   std::function<void()> onNoSuchPort;
   // The port selector's entry text for messages ("COM3"); the port name when unset.
   std::function<QString()> portEntryText;
+  // Before the port opens: claims it against other programs; a non-empty text is the refusal,
+  // shown as a message box (title "警告！"), and the open fails with 8005. `releasePort` runs
+  // after the port closed (and after an open that failed once claimed).
+  std::function<QString(const QString& portName)> claimPort;
+  std::function<void(const QString& portName)> releasePort;
 
  private:
   void writePiece(const QByteArray& piece);
+  void releaseClaim();
   QString entryText() const;
 
   SerialPort& port_;
@@ -71,6 +77,7 @@ class DeviceLink {
   Operator& op_;
   QByteArray lastReply_;
   int fault_ = 0;
+  QString claimed_;  // the port name claimed at the last open, until it closes
 };
 
 }  // namespace caption

@@ -14,6 +14,16 @@ void Planner::restart() {
   currentClosesItself_ = false;
 }
 
+void Planner::resumeAfter(qint64 t) {
+  restart();
+  lastStep_ = t;
+}
+
+std::optional<Step> Planner::closeOfCurrent() const {
+  if (!current_ || currentClosesItself_) return std::nullopt;
+  return stepFor(StepKind::Close, *current_, current_->end.value_or(lastStep_.value_or(0)));
+}
+
 void Planner::forgetLine() {
   current_.reset();
   currentClosesItself_ = false;

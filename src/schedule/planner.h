@@ -45,6 +45,14 @@ class Planner {
   // sends passed over since the last step (after a forward jump of the clock).
   void forgetLine();
 
+  // Carries on from another planner's last step at `t` (its schedule was replaced): sends at
+  // a moment up to `t` are not run again, and what holds the line is sent again.
+  void resumeAfter(qint64 t);
+  std::optional<qint64> lastStep() const { return lastStep_; }
+  // The Close step for what was last sent to hold the line, unless the devices close it
+  // themselves; std::nullopt when nothing is on the line.
+  std::optional<Step> closeOfCurrent() const;
+
   // What holds the line at `t`.
   std::optional<Occurrence> chosenAt(qint64 t);
 

@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
+#include <mutex>
 #include <QFileInfo>
 
 namespace caption::schedule {
@@ -25,10 +27,10 @@ QString PortLock::defaultDir() {
   return QDir::tempPath();
 }
 
-PortLock::PortLock(QString portName, QString dir) : portName_(std::move(portName)) {
+PortLock::PortLock(QString portName, QString dir, QString role) : portName_(std::move(portName)), role_(std::move(role)) {
   if (dir.isEmpty()) dir = defaultDir();
   QDir().mkpath(dir);
-  path_ = QDir(dir).filePath(fileNameFor(portName_));
+  path_ = QDir(dir).filePath(fileNameFor(role_.isEmpty() ? portName_ : portName_ + QLatin1Char('#') + role_));
   file_ = std::make_unique<QLockFile>(path_);
   file_->setStaleLockTime(0);  // only a dead owner makes a lock stale, never its age
 }
@@ -51,9 +53,52 @@ QString PortLock::refusal() const {
   qint64 pid = 0;
   QString host;
   QString app;
-  if (file_->getLockInfo(&pid, &host, &app))
+  const bool known = file_->getLockInfo(&pid, &host, &app);
+  if (role_ == QLatin1String("schedule"))
+    return QStringLiteral("端口 %1 已有定时服务在运行(进程 %2)，不能再启动一个").arg(portName_).arg(known ? pid : 0);
+  if (known)
     return QStringLiteral("端口 %1 正由另一个程序使用(进程 %2 %3)，请先关闭它再试").arg(portName_).arg(pid).arg(app);
   return QStringLiteral("端口 %1 正由另一个程序使用，请先关闭它再试").arg(portName_);
+}
+
+namespace {
+
+struct Claim {
+  std::shared_ptr<PortLock> lock;
+  int count = 0;
+};
+
+std::mutex claimsMutex;
+QHash<QString, Claim>& claims() {
+  static QHash<QString, Claim> held;
+  return held;
+}
+
+}  // namespace
+
+QString claimPort(const QString& portName) {
+  // A simulated line lives inside its program: there is nothing to share.
+  if (portName.startsWith(QLatin1String("sim:"))) return {};
+  const std::lock_guard<std::mutex> hold(claimsMutex);
+  Claim& c = claims()[portName];
+  if (c.count == 0) {
+    auto lock = std::make_unique<PortLock>(portName);
+    if (!lock->tryLock()) {
+      const QString why = lock->refusal();
+      claims().remove(portName);
+      return why;
+    }
+    c.lock = std::move(lock);
+  }
+  ++c.count;
+  return {};
+}
+
+void releasePort(const QString& portName) {
+  const std::lock_guard<std::mutex> hold(claimsMutex);
+  auto it = claims().find(portName);
+  if (it == claims().end()) return;
+  if (--it->count <= 0) claims().erase(it);
 }
 
 }  // namespace caption::schedule

@@ -11,8 +11,9 @@ namespace caption::schedule {
 
 class PortLock {
  public:
-  // `dir` empty: defaultDir().
-  explicit PortLock(QString portName, QString dir = {});
+  // `dir` empty: defaultDir(). A `role` other than empty locks something else about the port
+  // (the schedule service takes "schedule": one service per port).
+  explicit PortLock(QString portName, QString dir = {}, QString role = {});
   ~PortLock();
 
   // Takes the lock without waiting; false when another program holds it.
@@ -33,8 +34,16 @@ class PortLock {
 
  private:
   QString portName_;
+  QString role_;
   QString path_;
   std::unique_ptr<QLockFile> file_;
 };
+
+// The port for the operations of this process: claims nest (a send inside a scheduled run
+// that already holds the port), and the lock is let go when the last claim is released.
+// claimPort returns the refusal text when another process holds the port, else empty. A
+// simulated line ("sim:…") lives inside one program and is never locked.
+QString claimPort(const QString& portName);
+void releasePort(const QString& portName);
 
 }  // namespace caption::schedule

@@ -4,6 +4,9 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+
+#include "schedule/port_lock.h"
 
 namespace caption::schedule {
 
@@ -72,6 +75,11 @@ void ScheduleService::runStep(const Step& step, qint64 now) {
     record({now, name, targetDisplay(step.target), QStringLiteral("已错过(应于 %1 执行)").arg(due), {}});
     return;
   }
+  if (!claimLine(name, step.target, now)) return;
+  // The line is let go when the run (with its retries) is over, however it ends.
+  const std::unique_ptr<void, std::function<void(void*)>> letGo(this, [this](void*) {
+    if (!options_.portName.isEmpty()) releasePort(options_.portName);
+  });
   RunResult result = executor_.run(step.content, step.target, step.verify);
   record({now, name, targetDisplay(step.target), outcome(result, step), result.failedAddresses});
   if (step.content.kind == ContentKind::PresenceCheck) {
@@ -87,13 +95,55 @@ void ScheduleService::runStep(const Step& step, qint64 now) {
   }
 }
 
+// Waits for the line while another program drives it (the operator's send ends first); the
+// wait is logged once. False when a stop was asked for meanwhile.
+bool ScheduleService::claimLine(const QString& entryName, const Target& target, qint64 now) {
+  if (options_.portName.isEmpty()) return true;
+  bool logged = false;
+  for (;;) {
+    const QString refusal = claimPort(options_.portName);
+    if (refusal.isEmpty()) return true;
+    if (!logged) record({now, entryName, targetDisplay(target), QStringLiteral("等待端口：") + refusal, {}});
+    logged = true;
+    if (stopRequested_()) return false;
+    clock_.sleepMs(options_.portWaitMs);
+    clock_.processEvents();
+  }
+}
+
+void ScheduleService::replaceEntries(QList<Entry> entries) {
+  const std::optional<qint64> last = planner_.lastStep();
+  if (const auto close = planner_.closeOfCurrent()) {
+    pendingClose_ = close;
+    pendingCloseName_ = planner_.entries()[close->entry].name;
+  }
+  planner_ = Planner(std::move(entries), options_.graceSeconds);
+  if (last) planner_.resumeAfter(*last);
+  silentBefore_.clear();
+}
+
 int ScheduleService::runDue(qint64 nowSeconds) {
+  int runs = 0;
+  if (pendingClose_) {
+    const Step close = *pendingClose_;
+    pendingClose_.reset();
+    runClose(close, pendingCloseName_, nowSeconds);
+    ++runs;
+  }
   const QList<Step> steps = planner_.step(nowSeconds);
   for (const Step& s : steps) runStep(s, nowSeconds);
-  return int(steps.size());
+  return runs + int(steps.size());
+}
+
+void ScheduleService::runClose(const Step& close, const QString& name, qint64 now) {
+  if (!claimLine(name, close.target, now)) return;
+  const RunResult result = executor_.run(close.content, close.target, false);
+  if (!options_.portName.isEmpty()) releasePort(options_.portName);
+  record({now, name, targetDisplay(close.target), outcome(result, close), result.failedAddresses});
 }
 
 void ScheduleService::run(const std::function<bool()>& stopRequested) {
+  stopRequested_ = stopRequested;
   qint64 lastWall = wallMs_();
   qint64 lastMono = clock_.nowMs();
   bool jumped = false;
@@ -109,6 +159,12 @@ void ScheduleService::run(const std::function<bool()>& stopRequested) {
       if (std::abs((wall - lastWall) - (mono - lastMono)) > options_.jumpToleranceMs) jumped = true;
       lastWall = wall;
       lastMono = mono;
+      if (changedEntries) {
+        if (auto entries = changedEntries()) {
+          replaceEntries(std::move(*entries));
+          break;
+        }
+      }
       if (jumped || wall >= wakeMs) break;
       clock_.sleepMs(std::min(options_.maxSleepMs, wakeMs - wall));
     }

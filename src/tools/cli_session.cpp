@@ -1,5 +1,7 @@
 #include "tools/cli_session.h"
 
+#include "schedule/port_lock.h"
+
 namespace caption {
 
 CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes)
@@ -8,7 +10,11 @@ CliSession::CliSession(const QString& programDir, const CliStreams& streams, boo
       link(port, clock, op),
       files(programDir),
       ctx{station, link, op, files, {}},
-      out(streams.out) {}
+      out(streams.out) {
+  // The station window and a schedule service on the same line wait for each other's turn.
+  link.claimPort = schedule::claimPort;
+  link.releasePort = schedule::releasePort;
+}
 
 void CliSession::print(const QString& text) {
   std::fputs((terminalText(text) + QLatin1Char('\n')).toUtf8().constData(), out);

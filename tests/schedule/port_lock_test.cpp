@@ -46,5 +46,37 @@ TEST(PortLock, FileNamesKeepPortsApart) {
   EXPECT_FALSE(a.contains(QLatin1Char(':')));
 }
 
+// Claims of this process nest; another holder is refused until the last claim is released.
+TEST(PortLock, ClaimsNestAndLetGoWithTheLast) {
+  QTemporaryDir dir;
+  qputenv("CAPTION_LOCK_DIR", dir.path().toUtf8());
+  const QString port = QStringLiteral("/dev/ttyS7");
+  ASSERT_EQ(claimPort(port).toStdString(), "");
+  ASSERT_EQ(claimPort(port).toStdString(), "");
+  PortLock other(port);
+  EXPECT_FALSE(other.tryLock());
+  releasePort(port);
+  EXPECT_FALSE(other.tryLock());
+  releasePort(port);
+  EXPECT_TRUE(other.tryLock());
+  EXPECT_FALSE(claimPort(port).isEmpty());  // now the other holder has it
+  other.unlock();
+  EXPECT_EQ(claimPort(QStringLiteral("sim:1,2")).toStdString(), "");  // never locked
+  PortLock sim(QStringLiteral("sim:1,2"));
+  EXPECT_TRUE(sim.tryLock());
+  qunsetenv("CAPTION_LOCK_DIR");
+}
+
+TEST(PortLock, OneScheduleServicePerPort) {
+  QTemporaryDir dir;
+  PortLock service(QStringLiteral("COM1"), dir.path(), QStringLiteral("schedule"));
+  PortLock second(QStringLiteral("COM1"), dir.path(), QStringLiteral("schedule"));
+  PortLock sends(QStringLiteral("COM1"), dir.path());
+  ASSERT_TRUE(service.tryLock());
+  EXPECT_FALSE(second.tryLock());
+  EXPECT_EQ(second.refusal(), QStringLiteral("端口 COM1 已有定时服务在运行(进程 %1)，不能再启动一个").arg(QCoreApplication::applicationPid()));
+  EXPECT_TRUE(sends.tryLock());  // the service's runs claim the port itself, one at a time
+}
+
 }  // namespace
 }  // namespace caption::schedule

@@ -7,6 +7,7 @@
 
 #include "link/clock.h"
 #include "recording_executor.h"
+#include "schedule/port_lock.h"
 #include "schedule/service.h"
 #include "schedule_builders.h"
 
@@ -172,6 +173,52 @@ TEST_F(ServiceDay, EveryRunIsAppendedToTheLogFile) {
   const QString text = QString::fromUtf8(f.readAll());
   EXPECT_TRUE(text.endsWith(QStringLiteral("\t通知\t队列 4,9\t已发送\t无应答: 9\n"))) << text.toStdString();
   EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+}
+
+TEST_F(ServiceDay, ARunWaitsWhileAnotherProgramDrivesThePort) {
+  qputenv("CAPTION_LOCK_DIR", dir.path().toUtf8());
+  PortLock window(QStringLiteral("/dev/ttyS9"));  // the station window, mid-send
+  ASSERT_TRUE(window.tryLock());
+  int waits = 0;
+  clock.onProcessEvents = [&] {
+    if (++waits == 3) window.unlock();
+  };
+  Entry notice = make("通知", Priority::Window, "2026-12-15 08:00", "");
+  base = at("2026-12-15 07:59") * 1000;
+  ServiceOptions options;
+  options.portName = QStringLiteral("/dev/ttyS9");
+  ScheduleService service({notice}, executor, clock, [this] { return wallMs(); }, log, options);
+  service.onRecord = [this](const RunRecord& r) { records.push_back(r); };
+  const qint64 stopMs = at("2026-12-15 08:01") * 1000;
+  service.run([&] { return wallMs() >= stopMs; });
+  qunsetenv("CAPTION_LOCK_DIR");
+  ASSERT_EQ(executor.runs.size(), 1u);
+  EXPECT_EQ(executor.runs[0].wallSeconds, at("2026-12-15 08:00") + 3);  // three tries, a second apart
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_TRUE(records[0].result.startsWith(QStringLiteral("等待端口：端口 /dev/ttyS9 正由另一个程序使用(进程 ")))
+      << records[0].result.toStdString();
+  EXPECT_EQ(records[1].result.toStdString(), "已发送");
+  EXPECT_TRUE(window.tryLock());  // the service let the line go after its run
+}
+
+TEST_F(ServiceDay, AChangedScheduleClosesWhatTheOldOnePutUpAndCarriesOn) {
+  const Entry qr = make("二维码", Priority::Window, "2026-12-15 08:00", "10:00", "", ContentKind::QrCode);
+  const Entry check = make("巡检", Priority::Window, "2026-12-15 08:30", "", "", ContentKind::PresenceCheck);
+  const Entry lobby = make("大堂", Priority::Default, "2026-12-01 00:00");
+  base = at("2026-12-15 07:59") * 1000;
+  const qint64 changeMs = at("2026-12-15 09:00") * 1000;
+  bool changed = false;
+  ScheduleService service({qr, check}, executor, clock, [this] { return wallMs(); }, log);
+  service.changedEntries = [&]() -> std::optional<QList<Entry>> {
+    if (changed || wallMs() < changeMs) return std::nullopt;
+    changed = true;
+    return QList<Entry>{lobby, check};
+  };
+  const qint64 stopMs = at("2026-12-15 10:30") * 1000;
+  service.run([&] { return wallMs() >= stopMs; });
+  EXPECT_EQ(runs(), (std::vector<std::string>{"08:00 qr-code 二维码 -> 全部设备", "08:30 presence-check 巡检 -> 全部设备",
+                                              "09:00 close(qr-code) -> 全部设备",
+                                              "09:00 scroll-replace 大堂 -> 全部设备"}));
 }
 
 TEST(RunLogFile, AFullLogIsMovedAsideAndANewOneBegun) {

@@ -1,5 +1,6 @@
 // captionctl schedule: the file managed from the shell, a damaged file refused, and the
 // service holding its port against a second one and stopping cleanly on SIGTERM.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -89,13 +90,44 @@ TEST_F(ScheduleCtl, TheServiceHoldsItsPortAndStopsOnSigterm) {
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 1);
   EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput())
-                  .startsWith(QStringLiteral("端口 %1 正由另一个程序使用(进程 %2").arg(port).arg(service.processId())));
+                  .startsWith(QStringLiteral("端口 %1 已有定时服务在运行(进程 %2)，不能再启动一个").arg(port).arg(service.processId())));
 
   ::kill(pid_t(service.processId()), SIGTERM);
   ASSERT_TRUE(service.waitForFinished(10000));
   EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(service.exitCode(), 0);
   EXPECT_TRUE(QString::fromUtf8(service.readAllStandardOutput()).contains(QStringLiteral("定时服务已停止")));
+}
+
+TEST_F(ScheduleCtl, TheServiceTakesUpAnEditedFile) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CAPTION_LOCK_DIR"), dir.path());
+  QProcess service;
+  service.setProcessEnvironment(env);
+  service.start(QStringLiteral(CAPTIONCTL_PATH), {"--program-dir", dir.path(), "--port", "sim:1", "schedule", "run"});
+  ASSERT_TRUE(service.waitForStarted(10000));
+  ASSERT_TRUE(service.waitForReadyRead(10000));
+  // A window open from a minute ago to an hour ahead, on this computer's clock.
+  const QDateTime now = QDateTime::currentDateTime();
+  const CtlResult added = ctl({"schedule", "add", "--name", "窗口", "--kind", "scroll-replace", "--text", "hi", "--start",
+                               now.addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm")), "--end",
+                               "+" + QString::number(now.addSecs(-60).date().daysTo(now.addSecs(3600).date())) + " " +
+                                   now.addSecs(3600).toString(QStringLiteral("HH:mm"))});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  QString out;
+  for (int i = 0; i < 50 && !out.contains(QStringLiteral("\t窗口\t")); ++i) {
+    service.waitForReadyRead(200);
+    out += QString::fromUtf8(service.readAllStandardOutput());
+  }
+  EXPECT_TRUE(out.contains(QStringLiteral("定时表已更新：1 个条目"))) << out.toStdString();
+  // Nothing reaches the line yet, and the log says so.
+  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t未发送：演练，未接入设备操作"))) << out.toStdString();
+  ::kill(pid_t(service.processId()), SIGTERM);
+  ASSERT_TRUE(service.waitForFinished(10000));
+  EXPECT_EQ(service.exitCode(), 0);
+  QFile log(dir.filePath(QStringLiteral("schedule-log.txt")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("\t窗口\t")));
 }
 
 }  // namespace
