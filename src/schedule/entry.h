@@ -51,8 +51,9 @@ struct Target {
 // A one-off interrupt outranks a recurring window, which outranks the default.
 enum class Priority { Default = 0, Window = 1, Interrupt = 2 };
 
-// The end of a window, on the clock of the entry's zone: `days` after the start's date at
-// `time`. A window of 22:00 to 06:00 has days = 1.
+// The end of a window, on the clock of the entry's zone: `days` after the first start's date
+// at `time`. A window of 22:00 to 06:00 has days = 1. Every later start's window is as long
+// on the wall clock as the first one's.
 struct WindowEnd {
   int days = 0;
   QTime time;

@@ -25,10 +25,6 @@ qint64 naive(const QDate& d, const QTime& t) {
   return (d.toJulianDay() - kJulianDayOf1970) * 86400 + t.msecsSinceStartOfDay() / 1000;
 }
 
-qint64 utcOf(const QDate& d, const QTime& t, const Zone& zone) {
-  return zone->toUtc(naive(d, t));
-}
-
 qint64 naiveOf(qint64 utc, const Zone& zone) {
   return zone->toWall(utc);
 }
@@ -66,6 +62,14 @@ std::optional<Rule> ruleOf(const Entry& e) {
     icalerror_clear_errno();
     return std::nullopt;
   }
+  // UNTIL given as a day ("UNTIL=20261216") means through that day: the starts are times of
+  // day, and libical would read the day as its midnight and leave the day's start out.
+  if (!icaltime_is_null_time(r.recur.until) && r.recur.until.is_date) {
+    r.recur.until.is_date = 0;
+    r.recur.until.hour = 23;
+    r.recur.until.minute = 59;
+    r.recur.until.second = 59;
+  }
   return r;
 }
 
@@ -94,9 +98,19 @@ void eachStart(const Entry& e, const Rule& rule, const std::optional<qint64>& ju
   icalrecur_iterator_free(it);
 }
 
+// The length of a window on the wall clock, from its first start to its end.
+qint64 windowLength(const Entry& e) {
+  if (!e.end) return 0;
+  return naive(e.startDate.addDays(e.end->days), e.end->time) - naive(e.startDate, e.startTime);
+}
+
+// Every start's window is as long on the wall clock as the first one's (a rule may start
+// several times a day), so a window of 22:00 to 06:00 still ends at 06:00 on the day the
+// clocks change.
 Occurrence occurrenceAt(const Entry& e, int index, const QDate& d, const QTime& t, const Zone& zone) {
-  Occurrence o{index, utcOf(d, t, zone), std::nullopt};
-  if (e.end) o.end = utcOf(d.addDays(e.end->days), e.end->time, zone);
+  const qint64 n = naive(d, t);
+  Occurrence o{index, zone->toUtc(n), std::nullopt};
+  if (e.end) o.end = zone->toUtc(n + windowLength(e));
   return o;
 }
 
@@ -129,8 +143,7 @@ QList<Occurrence> occurrencesBetween(const Entry& e, int index, qint64 from, qin
   // Within one zone, wall time and real time drift apart by at most the daylight-saving shift
   // (an hour, two in a few zones' past): three hours' margin covers it.
   constexpr qint64 kMargin = 3 * 3600;
-  const qint64 windowLength = e.end ? naive(e.startDate.addDays(e.end->days), e.end->time) - naive(e.startDate, e.startTime) : 0;
-  const qint64 skipBefore = naiveOf(from, zone) - windowLength - kMargin;
+  const qint64 skipBefore = naiveOf(from, zone) - windowLength(e) - kMargin;
   const qint64 stopAfter = naiveOf(to, zone) + kMargin;
   eachStart(e, *rule, skipBefore, [&](const QDate& d, const QTime& t) {
     const qint64 n = naive(d, t);

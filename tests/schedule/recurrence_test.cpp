@@ -65,6 +65,8 @@ TEST(Recurrence, RuleTable) {
        "2027-04-01 00:00", {"2027-01-15 10:00", "2027-02-15 10:00", "2027-03-15 10:00"}},
       {"until a date", "2026-12-14 07:30", "FREQ=DAILY;UNTIL=20261216T235959", "", "2026-12-01 00:00",
        "2027-01-01 00:00", {"2026-12-14 07:30", "2026-12-15 07:30", "2026-12-16 07:30"}},
+      {"until a day, through that day", "2026-12-14 07:30", "FREQ=DAILY;UNTIL=20261215", "", "2026-12-01 00:00",
+       "2027-01-01 00:00", {"2026-12-14 07:30", "2026-12-15 07:30"}},
       {"a count", "2026-12-14 07:30", "FREQ=DAILY;COUNT=2", "", "2026-12-01 00:00", "2027-01-01 00:00",
        {"2026-12-14 07:30", "2026-12-15 07:30"}},
       {"excluded date", "2026-12-21 08:00", "FREQ=DAILY", "2026-12-25", "2026-12-24 00:00",
@@ -92,6 +94,25 @@ TEST(Recurrence, WindowRunningAtTheRangeStartIsIncludedWithItsEndPastMidnight) {
   EXPECT_EQ(local(kShanghai, list[0].start), "2026-12-15 22:00");
   EXPECT_EQ(local(kShanghai, *list[0].end), "2026-12-16 06:00");
   EXPECT_EQ(local(kShanghai, list[1].start), "2026-12-16 22:00");
+}
+
+TEST(Recurrence, EveryStartOfADayGetsAWindowAsLongAsTheFirst) {
+  Entry e = entry(kShanghai, "2026-12-14 09:00", "FREQ=DAILY;BYHOUR=9,15");
+  e.end = WindowEnd{0, QTime(10, 30)};
+  const auto list = occurrencesBetween(e, 0, at(kShanghai, "2026-12-15 00:00"), at(kShanghai, "2026-12-16 00:00"));
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(local(kShanghai, *list[0].end), "2026-12-15 10:30");
+  EXPECT_EQ(local(kShanghai, list[1].start), "2026-12-15 15:00");
+  EXPECT_EQ(local(kShanghai, *list[1].end), "2026-12-15 16:30");
+}
+
+TEST(Recurrence, AnOvernightWindowEndsAtItsWallClockTimeWhenTheClocksChange) {
+  Entry e = entry(kNewYork, "2027-03-12 22:00", "FREQ=DAILY");
+  e.end = WindowEnd{1, QTime(6, 0)};
+  const auto list = occurrencesBetween(e, 0, at(kNewYork, "2027-03-13 12:00"), at(kNewYork, "2027-03-14 00:00"));
+  ASSERT_EQ(list.size(), 1);
+  EXPECT_EQ(local(kNewYork, *list[0].end), "2027-03-14 06:00");
+  EXPECT_EQ(*list[0].end - list[0].start, 7 * 3600);  // an hour shorter that night
 }
 
 TEST(Recurrence, SpringForwardDayRunsTheSkippedTimeOnce) {
