@@ -160,8 +160,16 @@ int runRemove(CliSession& s, const QCommandLineParser& p) {
     index = which.mid(1).toInt(&ok) - 1;
     if (!ok || index < 0 || index >= entries->size()) index = -1;
   } else {
+    int matches = 0;
     for (int i = 0; i < entries->size(); ++i)
-      if ((*entries)[i].name == which) index = i;
+      if ((*entries)[i].name == which) {
+        index = i;
+        ++matches;
+      }
+    if (matches > 1) {
+      s.print(QStringLiteral("有 %1 个名为 \"%2\" 的条目，请用 #序号 指定(见 schedule list)").arg(matches).arg(which));
+      return 1;
+    }
   }
   if (index < 0) {
     s.print(QStringLiteral("没有条目 \"%1\"").arg(which));

@@ -55,6 +55,21 @@ TEST_F(ScheduleCtl, BadOptionsAreUsageErrorsAndLeaveTheFile) {
   EXPECT_EQ(file(), before);
 }
 
+TEST_F(ScheduleCtl, RemovingANameTwoEntriesShareAsksForTheirNumber) {
+  QDir(dir.path()).mkpath(QStringLiteral("savefiles"));
+  QFile f(dir.filePath(QStringLiteral("savefiles/SCHEDULE.TXT")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[entry]\nname = a\nstart = 2030-01-01 08:00\nkind = captions-on\n"
+          "[entry]\nname = a\nstart = 2030-01-02 08:00\nkind = captions-off\n");
+  f.close();
+  const CtlResult both = ctl({"schedule", "remove", "a"});
+  EXPECT_EQ(both.exitCode, 1);
+  EXPECT_EQ(both.lines, QStringList{"有 2 个名为 \"a\" 的条目，请用 #序号 指定(见 schedule list)"});
+  ASSERT_EQ(ctl({"schedule", "remove", "#2"}).exitCode, 0);
+  EXPECT_TRUE(file().contains("captions-on"));
+  EXPECT_FALSE(file().contains("captions-off"));
+}
+
 TEST_F(ScheduleCtl, ADamagedFileIsNamedAndNotWrittenOver) {
   QDir(dir.path()).mkpath(QStringLiteral("savefiles"));
   QFile f(dir.filePath(QStringLiteral("savefiles/SCHEDULE.TXT")));
