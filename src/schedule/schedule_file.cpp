@@ -23,7 +23,7 @@ QString escaped(const QString& v) {
   for (QChar c : v) {
     if (c == QLatin1Char('\\')) out += QStringLiteral("\\\\");
     else if (c == QLatin1Char('\n')) out += QStringLiteral("\\n");
-    else if (c == QLatin1Char('\r')) continue;
+    else if (c == QLatin1Char('\r')) out += QStringLiteral("\\r");
     else out += c;
   }
   return out;
@@ -39,6 +39,7 @@ std::optional<QString> unescaped(const QString& v) {
     if (i + 1 >= v.size()) return std::nullopt;
     const QChar n = v[++i];
     if (n == QLatin1Char('n')) out += QLatin1Char('\n');
+    else if (n == QLatin1Char('r')) out += QLatin1Char('\r');
     else if (n == QLatin1Char('\\')) out += QLatin1Char('\\');
     else return std::nullopt;
   }

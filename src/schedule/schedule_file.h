@@ -24,8 +24,8 @@
 //   verify = yes              ask the devices whether the content arrived (default yes)
 //   retries = 2               how many more times failed addresses are sent to, 0..10
 //
-// A value is everything after "= " up to the line end; "\n" in a value is a line break and
-// "\\" a backslash. Keys may come in any order, each at most once per entry.
+// A value is everything after "= " up to the line end; "\n" in a value is a line break, "\r"
+// a carriage return and "\\" a backslash. Keys may come in any order, each at most once per entry.
 //
 // A file that cannot be read as a schedule is never written over: load() names the line and
 // the reason, and save() refuses until the file is fixed by hand.

@@ -13,7 +13,7 @@ namespace {
 
 Entry sampleWindow() {
   Entry e;
-  e.name = QStringLiteral("夜间通知\n第二行 \\ 反斜杠");
+  e.name = QStringLiteral("夜间通知\n第二行 \\ 反斜杠\r");
   e.priority = Priority::Window;
   e.startDate = QDate(2026, 12, 14);
   e.startTime = QTime(22, 0);
