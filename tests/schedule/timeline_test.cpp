@@ -12,17 +12,23 @@ namespace {
 
 using namespace testing;
 
+// The defaults' last starts before the range (they hold the line at its start).
+QHash<int, Occurrence> defaultsBefore(const QList<Entry>& entries, qint64 from) {
+  QHash<int, Occurrence> out;
+  for (int i = 0; i < entries.size(); ++i)
+    if (holdsLine(entries[i]) && !entries[i].end)
+      if (const auto before = lastStartAtOrBefore(entries[i], i, from - 1)) out[i] = *before;
+  return out;
+}
+
 // What holds the line at `t`, found by looking at every occurrence.
-std::optional<Occurrence> scanAt(const QList<Entry>& entries, const Expansion& x, qint64 t) {
+std::optional<Occurrence> scanAt(const QList<Entry>& entries, const Expansion& x, QHash<int, Occurrence> lastDefault,
+                                 qint64 t) {
   std::optional<Occurrence> best;
   auto better = [&](const Occurrence& a, const Occurrence& b) {
     return std::make_tuple(int(entries[a.entry].priority), a.start, -a.entry) >
            std::make_tuple(int(entries[b.entry].priority), b.start, -b.entry);
   };
-  QHash<int, Occurrence> lastDefault;
-  for (int i = 0; i < entries.size(); ++i)
-    if (holdsLine(entries[i]) && !entries[i].end)
-      if (const auto before = lastStartAtOrBefore(entries[i], i, x.from - 1)) lastDefault[i] = *before;
   for (const Occurrence& o : x.occurrences) {
     if (!holdsLine(entries[o.entry]) || o.start > t) continue;
     if (o.end) {
@@ -61,10 +67,11 @@ TEST(Timeline, SweepAgreesWithAPlainScan) {
     const QList<Entry> entries = generated(seed);
     const qint64 from = at("2026-12-14 06:00");
     const Expansion x = expandSchedule(entries, from, from + 3 * 86400);
+    const QHash<int, Occurrence> before = defaultsBefore(entries, from);
     int differences = 0;
     for (qint64 t = from; t < x.to; t += 300) {
       const auto swept = x.segmentAt(t).chosen;
-      const auto scanned = scanAt(entries, x, t);
+      const auto scanned = scanAt(entries, x, before, t);
       if (swept != scanned) {
         ++differences;
         if (differences == 1)
