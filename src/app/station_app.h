@@ -13,6 +13,7 @@
 #include "lines/named_port.h"
 #include "app/widget_operator.h"
 #include "station/context.h"
+#include "schedule/executor.h"
 #include "station/help.h"
 
 namespace caption::app {
@@ -20,6 +21,7 @@ namespace caption::app {
 class PicturePanelWidgets;
 class PreviewWindow;
 class QrPanelWidgets;
+class SchedulePanel;
 
 class StationApp : public QObject {
   Q_OBJECT
@@ -46,6 +48,14 @@ class StationApp : public QObject {
   // The live preview of the virtual caption machines, beside the main window (Ctrl+P).
   void openPreview();
   PreviewWindow* preview() const { return preview_; }
+  // The schedule panel, beside the main window (Ctrl+T); made when first opened.
+  void openSchedule();
+  SchedulePanel* schedulePanel() const { return schedule_; }
+  // What the schedule panel's "立即运行" sends through; until the operations take requests, a
+  // stand-in that reports every run as not sent.
+  void setScheduleExecutor(std::unique_ptr<schedule::Executor> executor);
+  // True while an operation started from the window runs.
+  bool busy() const { return busy_; }
 
   // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
   std::function<QString()> chooseFontFile;
@@ -103,6 +113,9 @@ class StationApp : public QObject {
   std::unique_ptr<PicturePanelWidgets> picturePanel_;
   std::unique_ptr<QrPanelWidgets> qrPanel_;
   PreviewWindow* preview_ = nullptr;  // owned by the window, made when first opened
+  std::unique_ptr<schedule::Executor> scheduleExecutor_;
+  SchedulePanel* schedule_ = nullptr;  // owned by the window, made when first opened
+  bool busy_ = false;
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;

@@ -107,6 +107,8 @@ std::optional<WindowEnd> endFrom(const QString& s, const QDate& startDate, const
   return std::nullopt;
 }
 
+}  // namespace
+
 QString exdatesText(const QList<ExcludedDate>& list) {
   QStringList parts;
   for (const ExcludedDate& x : list)
@@ -125,6 +127,8 @@ std::optional<QList<ExcludedDate>> exdatesFrom(const QString& s) {
   }
   return out;
 }
+
+namespace {
 
 // One [entry] block being read: its key lines, checked once the block is complete.
 struct Block {

@@ -52,6 +52,11 @@ struct ParsedSchedule {
   std::optional<FileProblem> problem;  // the first one; `entries` is then empty
 };
 
+// Excluded dates as the file writes them ("2026-12-25, 2027-01-01 07:30") and back;
+// std::nullopt when an item is neither a date nor a date with a time.
+QString exdatesText(const QList<ExcludedDate>& list);
+std::optional<QList<ExcludedDate>> exdatesFrom(const QString& text);
+
 // Reads the text of a schedule file (entries in file order, each with its first line).
 ParsedSchedule parseSchedule(const QString& text);
 // The file's text for `entries`, with a short header; parseSchedule gives them back.

@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "schedule/port_lock.h"
+#include "schedule/rehearsal_executor.h"
 #include "schedule/service.h"
 #include "tools/cli_schedule_commands.h"
 
@@ -17,15 +18,6 @@ namespace {
 volatile std::sig_atomic_t stopSignal = 0;
 
 extern "C" void onStopSignal(int) { stopSignal = 1; }
-
-// Until the station's operations take requests, the service names what it would send and
-// reports it as not sent: nothing reaches the line, and the log says so.
-class RehearsalExecutor final : public Executor {
- public:
-  RunResult run(const Content&, const Target&, bool) override {
-    return RunResult{false, QStringLiteral("演练，未接入设备操作"), {}, 0};
-  }
-};
 
 // The schedule file's state, to notice an edit (by `schedule add`, or by hand) while running.
 struct FileStamp {
