@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "schedule/recurrence.h"
 #include "schedule/schedule_file.h"
@@ -182,7 +183,6 @@ void EntryDialog::buildWhen(QFormLayout* form) {
   interval_ = new QSpinBox;
   interval_->setRange(1, 99);
   interval_->setPrefix(QStringLiteral("每 "));
-  interval_->setSuffix(QStringLiteral(" 次"));
   form->addRow(QStringLiteral("重复"), row({frequency_, interval_}));
   auto* days = new QWidget;
   auto* daysLayout = new QHBoxLayout(days);
@@ -236,6 +236,7 @@ void EntryDialog::buildWhat(QFormLayout* form) {
   for (ContentKind k : kKinds) kind_->addItem(kindDisplay(k));
   text_ = new QPlainTextEdit;
   text_->setMinimumHeight(60);
+  text_->setMinimumWidth(280);
   qr_ = new QLineEdit;
   file_ = new QLineEdit;
   browse_ = new QPushButton(QStringLiteral("浏览..."));
@@ -303,6 +304,8 @@ void EntryDialog::updateEnabled() {
   const int f = frequency_->currentIndex();
   const bool choosing = f != kCustomFrequency && f != RecurrenceChoice::Once;
   interval_->setEnabled(choosing);
+  static const char* const kUnits[] = {" 次", " 天", " 周", " 月", " 次"};
+  interval_->setSuffix(QString::fromUtf8(kUnits[std::clamp(f, 0, kCustomFrequency)]));
   for (QCheckBox* box : weekdays_) box->setEnabled(f == RecurrenceChoice::Weekly);
   monthDay_->setEnabled(f == RecurrenceChoice::Monthly);
   hasUntil_->setEnabled(choosing);
@@ -332,7 +335,11 @@ void EntryDialog::setEntry(const Entry& e) {
   endTime_->setTime(e.end ? e.end->time : QTime(9, 0));
   rule_->setText(e.rrule);
   if (const auto c = RecurrenceChoice::fromRule(e.rrule)) showChoice(*c);
-  else frequency_->setCurrentIndex(kCustomFrequency);
+  else {
+    showChoice(RecurrenceChoice{});  // the choices do not say this rule: none stays ticked
+    frequency_->setCurrentIndex(kCustomFrequency);
+  }
+  if (!hasUntil_->isChecked()) until_->setDate(day.addMonths(1));
   exdates_->setText(exdatesText(e.exdates));
   zone_->setCurrentText(e.timeZone);
   kind_->setCurrentIndex(std::max(0, int(kKinds.indexOf(e.content.kind))));

@@ -119,8 +119,10 @@ void TimelineView::paintEvent(QPaintEvent*) {
     p.fillRect(r, rankColour(b.rank));
     p.setPen(Qt::white);
     const QString name = b.entry >= 0 && b.entry < entries_.size() ? entries_[b.entry].name : QString();
-    p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-               p.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, r.width() - 5)));
+    // A block too narrow for the first character of its name shows the colour alone.
+    const QString shown = p.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, r.width() - 5));
+    if (shown.size() > 1 || shown == name)
+      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
   p.setPen(QPen(QColor(40, 40, 40), 2));
   for (const TimelineMark& m : days_.marks) {
