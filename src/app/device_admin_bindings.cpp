@@ -2,6 +2,7 @@
 // baud list `Combo2`, the address and factory-reset roles of `Form2`, and the service buttons.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QShortcut>
 
 #include "app/preview_window.h"
+#include "app/schedule_panel.h"
 #include "app/station_app.h"
 #include "device/admin.h"
 #include "device/control.h"
@@ -77,6 +79,31 @@ void StationApp::bindDeviceAdmin() {
 
   auto* previewKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), window_.get());
   connect(previewKey, &QShortcut::activated, this, &StationApp::openPreview);
+  auto* scheduleKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), window_.get());
+  connect(scheduleKey, &QShortcut::activated, this, &StationApp::openSchedule);
+}
+
+void StationApp::setScheduleExecutor(std::unique_ptr<schedule::Executor> executor) {
+  scheduleExecutor_ = std::move(executor);
+  if (schedule_ != nullptr) {  // the panel holds the old one: it is made again on next opening
+    schedule_->close();
+    schedule_->deleteLater();
+    schedule_ = nullptr;
+  }
+}
+
+void StationApp::openSchedule() {
+  if (schedule_ == nullptr) {
+    schedule_ = new SchedulePanel(files_.programDir(), op_, *scheduleExecutor_,
+                                  [this] { return QDateTime::currentSecsSinceEpoch(); }, window_.get());
+    schedule_->lineBusy = [this] { return busy_; };
+    const QRect main = window_->frameGeometry();
+    schedule_->move(main.left() + 24, main.top() + 24);
+  } else {
+    schedule_->reload();
+  }
+  schedule_->show();
+  schedule_->raise();
 }
 
 void StationApp::openPreview() {

@@ -2,6 +2,7 @@
 
 #include "app/picture_panel.h"
 #include "app/qr_panel.h"
+#include "app/schedule_panel.h"
 
 #include "app/shapes.h"
 
@@ -16,6 +17,8 @@
 
 #include "lines/port_table.h"
 #include "link/port_map.h"
+#include "schedule/port_lock.h"
+#include "schedule/rehearsal_executor.h"
 #include "station/device_list.h"
 #include "station/port_selection.h"
 #include "station/send_mode.h"
@@ -31,7 +34,8 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
       op_(*window_),
       link_(port_, clock, op_),
       files_(programDir),
-      ctx_{station_, link_, op_, files_, {}} {
+      ctx_{station_, link_, op_, files_, {}},
+      scheduleExecutor_(std::make_unique<schedule::RehearsalExecutor>()) {
   ctx_.portDevice = [this](int index) {
     return resolvePortName(QStringLiteral("COM%1").arg(index),
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
@@ -43,6 +47,9 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
     station_.lineState = state;
     refreshLinkStatus(station_);
   };
+  // One program at a time on a line: the schedule service takes the same lock per run.
+  link_.claimPort = schedule::claimPort;
+  link_.releasePort = schedule::releasePort;
   // A box shows over the panels the operation has switched to (the mode-6 notice comes after
   // its panel).
   op_.beforeAsk = [this] {
@@ -100,7 +107,12 @@ void StationApp::shutDown() {
 }
 
 void StationApp::act(const std::function<void()>& operation) {
+  // An operation may let events through while it waits on the line; the schedule panel sees
+  // the flag and keeps its own sends back until the operation ends.
+  const bool outer = !busy_;
+  busy_ = true;
   operation();
+  if (outer) busy_ = false;
   if (station_.countdown.running && !timer4_.isActive()) timer4_.start();
   render();
 }

@@ -14,6 +14,7 @@
 #include "app/widget_operator.h"
 #include "link/line_monitor.h"
 #include "station/context.h"
+#include "schedule/executor.h"
 #include "station/help.h"
 
 namespace caption::app {
@@ -22,6 +23,7 @@ class LineMonitorWindow;
 class PicturePanelWidgets;
 class PreviewWindow;
 class QrPanelWidgets;
+class SchedulePanel;
 
 class StationApp : public QObject {
   Q_OBJECT
@@ -52,6 +54,14 @@ class StationApp : public QObject {
   // opening on, the link records every write and reply for it.
   void openLineMonitor();
   LineMonitorWindow* lineMonitor() const { return lineMonitor_; }
+  // The schedule panel, beside the main window (Ctrl+T); made when first opened.
+  void openSchedule();
+  SchedulePanel* schedulePanel() const { return schedule_; }
+  // What the schedule panel's "立即运行" sends through; until the operations take requests, a
+  // stand-in that reports every run as not sent.
+  void setScheduleExecutor(std::unique_ptr<schedule::Executor> executor);
+  // True while an operation started from the window runs.
+  bool busy() const { return busy_; }
 
   // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
   std::function<QString()> chooseFontFile;
@@ -114,6 +124,9 @@ class StationApp : public QObject {
   PreviewWindow* preview_ = nullptr;  // owned by the window, made when first opened
   LineRecorder lineRecorder_;
   LineMonitorWindow* lineMonitor_ = nullptr;  // owned by the window, made when first opened
+  std::unique_ptr<schedule::Executor> scheduleExecutor_;
+  SchedulePanel* schedule_ = nullptr;  // owned by the window, made when first opened
+  bool busy_ = false;
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;

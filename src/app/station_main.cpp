@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("preview"),
                     QStringLiteral("Open the live preview of the virtual caption machines (also Ctrl+P in the window).")});
+  parser.addOption({QStringLiteral("schedule"),
+                    QStringLiteral("Open the schedule panel (also Ctrl+T in the window).")});
   parser.addOption({QStringLiteral("quit-after-start"),
                     QStringLiteral("Close the window as soon as start-up has shown it (for start-up measurements).")});
   parser.process(app);
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
   caption::app::closeOnQuitSignals(&station.window());
   station.start();
   if (parser.isSet(QStringLiteral("preview"))) station.openPreview();
+  if (parser.isSet(QStringLiteral("schedule"))) station.openSchedule();
   if (parser.isSet(QStringLiteral("quit-after-start")))
     QTimer::singleShot(0, &station.window(), [&station] { station.window().close(); });
   QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);

@@ -10,8 +10,18 @@ DeviceLink::DeviceLink(SerialPort& port, Clock& clock, Operator& op)
 
 int DeviceLink::TryOpenLink() {
   if (port_.isOpen()) return kLinkOk;
+  const QString name = port_.portName();
+  if (claimPort) {
+    const QString refusal = claimPort(name);
+    if (!refusal.isEmpty()) {
+      tell(op_, Icon::Error, QStringLiteral("警告！"), refusal);
+      return kPortInUse;
+    }
+    claimed_ = name;
+  }
   const int error = port_.open();
   if (error != kLinkOk) {
+    releaseClaim();
     ReportLinkError(error);
     return error;
   }
@@ -29,7 +39,14 @@ bool DeviceLink::OpenLink() {
 void DeviceLink::CloseLink() {
   clock_.sleepMs(kBeforeCloseMs);
   port_.close();
+  releaseClaim();
   clock_.sleepMs(kAfterCloseMs);
+}
+
+void DeviceLink::releaseClaim() {
+  if (claimed_.isEmpty()) return;
+  if (releasePort) releasePort(claimed_);
+  claimed_.clear();
 }
 
 void DeviceLink::writePiece(const QByteArray& piece) {

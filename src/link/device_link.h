@@ -67,12 +67,18 @@ class DeviceLink {
   std::function<void()> onNoSuchPort;
   // The port selector's entry text for messages ("COM3"); the port name when unset.
   std::function<QString()> portEntryText;
+  // Before the port opens: claims it against other programs; a non-empty text is the refusal,
+  // shown as a message box (title "警告！"), and the open fails with 8005. `releasePort` runs
+  // after the port closed (and after an open that failed once claimed).
+  std::function<QString(const QString& portName)> claimPort;
+  std::function<void(const QString& portName)> releasePort;
 
  private:
   void writePiece(const QByteArray& piece);
   // Fills the common fields of an event starting at `atMs` and hands it to the tap.
   void tapEvent(LineEvent event, qint64 atMs, qint64 endMs);
   void tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen);
+  void releaseClaim();
   QString entryText() const;
 
   SerialPort& port_;
@@ -82,6 +88,7 @@ class DeviceLink {
   int fault_ = 0;
   LineTap* tap_ = nullptr;
   qint64 lastEventEndMs_ = -1;
+  QString claimed_;  // the port name claimed at the last open, until it closes
 };
 
 }  // namespace caption

@@ -172,7 +172,8 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
   try {
     applyTargets(session.station, global);
-    if (found->needsPort) applyPort(session, global);
+    if (found->needsPort || (found->needsPortWhen != nullptr && found->needsPortWhen(local)))
+      applyPort(session, global);
     session.startLineTrace(global.isSet(QStringLiteral("trace")) ? streams.err : nullptr,
                            global.isSet(QStringLiteral("line-log")));
     return found->run(session, local);

@@ -11,6 +11,7 @@ QList<CliCommand> allCommands() {
   all += deviceCommands();
   all += readbackCommands();
   all += adminCommands();
+  all += scheduleCommands();
   return all;
 }
 

@@ -16,6 +16,8 @@ struct CliCommand {
   void (*addOptions)(QCommandLineParser& parser) = nullptr;
   // Runs the command; throws UsageError for bad arguments. Returns the exit status.
   int (*run)(CliSession& session, const QCommandLineParser& parser) = nullptr;
+  // For a command that needs the port only in some forms (needsPort false): true for those.
+  bool (*needsPortWhen)(const QCommandLineParser& parser) = nullptr;
 };
 
 QList<CliCommand> textCommands();
@@ -25,6 +27,7 @@ QList<CliCommand> pictureCommands();  // picture, text-picture, convert
 QList<CliCommand> qrCommands();       // qr, logo, picture-params
 QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitle
 QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
+QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|check|run
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();

@@ -1,6 +1,7 @@
 #include "tools/cli_session.h"
 
 #include <QDateTime>
+#include "schedule/port_lock.h"
 
 namespace caption {
 
@@ -10,7 +11,11 @@ CliSession::CliSession(const QString& programDir, const CliStreams& streams, boo
       link(port, clock, op),
       files(programDir),
       ctx{station, link, op, files, {}},
-      out(streams.out) {}
+      out(streams.out) {
+  // The station window and a schedule service on the same line wait for each other's turn.
+  link.claimPort = schedule::claimPort;
+  link.releasePort = schedule::releasePort;
+}
 
 CliSession::~CliSession() {
   if (trace) trace->stop();

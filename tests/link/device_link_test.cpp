@@ -199,3 +199,32 @@ TEST_F(LinkTest, WritingToAClosedPortIsAFaultNotACrash) {
   EXPECT_EQ(link.fault(), 8018);
   EXPECT_TRUE(line.writes().isEmpty());
 }
+
+// The claim of the port against other programs: a refusal is shown and nothing opens; a claim
+// is let go when the port closes, and when the open fails after it.
+TEST_F(LinkTest, AClaimedPortIsRefusedWithTheClaimsMessage) {
+  QStringList calls;
+  QString refusal = QStringLiteral("端口 mem 正由另一个程序使用(进程 42 captionctl)，请先关闭它再试");
+  link.claimPort = [&](const QString&) {
+    calls.append(QStringLiteral("claim"));
+    return refusal;
+  };
+  link.releasePort = [&](const QString&) { calls.append(QStringLiteral("release")); };
+  EXPECT_EQ(link.TryOpenLink(), 8005);
+  EXPECT_FALSE(line.isOpen());
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
+  EXPECT_EQ(op.messages[0].message.text, refusal);
+  EXPECT_EQ(calls, QStringList{QStringLiteral("claim")});
+
+  refusal.clear();
+  ASSERT_TRUE(link.OpenLink());
+  EXPECT_TRUE(link.OpenLink());  // already open: no second claim
+  link.CloseLink();
+  link.CloseLink();  // already closed: nothing more to let go
+  EXPECT_EQ(calls, (QStringList{"claim", "claim", "release"}));
+
+  line.openError = 8002;
+  EXPECT_FALSE(link.OpenLink());
+  EXPECT_EQ(calls, (QStringList{"claim", "claim", "release", "claim", "release"}));
+}

@@ -1,0 +1,174 @@
+#include "schedule/service.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "schedule/port_lock.h"
+
+namespace caption::schedule {
+
+QString targetDisplay(const Target& t) {
+  switch (t.kind) {
+    case TargetKind::All:
+      return QStringLiteral("全部设备");
+    case TargetKind::Address:
+      return QStringLiteral("地址 %1").arg(t.address);
+    case TargetKind::Queue:
+      return QStringLiteral("队列 ") + addressListText(t.queue);
+  }
+  return {};
+}
+
+ScheduleService::ScheduleService(QList<Entry> entries, Executor& executor, Clock& clock,
+                                 std::function<qint64()> wallMs, RunLog& log, ServiceOptions options)
+    : planner_(std::move(entries), options.graceSeconds),
+      executor_(executor),
+      clock_(clock),
+      wallMs_(std::move(wallMs)),
+      log_(log),
+      options_(options) {}
+
+void ScheduleService::record(RunRecord r) {
+  log_.append(r);
+  if (onRecord) onRecord(r);
+}
+
+namespace {
+
+QString outcome(const RunResult& r, const Step& s) {
+  if (r.linkError != 0) return QStringLiteral("通信错误 %1%2").arg(r.linkError).arg(r.message.isEmpty() ? QString() : QStringLiteral("：") + r.message);
+  if (!r.sent) return QStringLiteral("未发送：") + r.message;
+  if (s.kind == StepKind::Close) return QStringLiteral("已关闭");
+  QString text = s.kind == StepKind::SendAgain ? QStringLiteral("已重发") : QStringLiteral("已发送");
+  if (s.content.closeAfterSeconds > 0) text += QStringLiteral("，%1秒后自动关闭").arg(s.content.closeAfterSeconds);
+  return text;
+}
+
+}  // namespace
+
+void ScheduleService::notePresence(const Step& step, const QList<int>& silent, qint64 now) {
+  const QSet<int> nowSilent(silent.begin(), silent.end());
+  const QSet<int> before = silentBefore_.value(step.entry);
+  QList<int> stopped;
+  QList<int> back;
+  for (int a : step.content.addresses) {
+    if (nowSilent.contains(a) && !before.contains(a)) stopped << a;
+    if (!nowSilent.contains(a) && before.contains(a)) back << a;
+  }
+  silentBefore_[step.entry] = nowSilent;
+  const QString name = planner_.entries()[step.entry].name;
+  const QString targets = targetDisplay(step.target);
+  if (!stopped.isEmpty()) record({now, name, targets, QStringLiteral("!! 停止应答: ") + addressListText(stopped), {}});
+  if (!back.isEmpty()) record({now, name, targets, QStringLiteral("!! 恢复应答: ") + addressListText(back), {}});
+}
+
+void ScheduleService::runStep(const Step& step, qint64 now) {
+  const QString name = planner_.entries()[step.entry].name;
+  if (step.kind == StepKind::Missed) {
+    // The time it was due, on the entry's own clock (as the file gives its start).
+    const QString zoneName = planner_.entries()[step.entry].timeZone;
+    const QTimeZone zone = zoneName.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(zoneName.toUtf8());
+    const QString due = QDateTime::fromSecsSinceEpoch(step.due, zone).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    record({now, name, targetDisplay(step.target), QStringLiteral("已错过(应于 %1 执行)").arg(due), {}});
+    return;
+  }
+  if (!claimLine(name, step.target, now)) return;
+  // The line is let go when the run (with its retries) is over, however it ends.
+  const std::unique_ptr<void, std::function<void(void*)>> letGo(this, [this](void*) {
+    if (!options_.portName.isEmpty()) releasePort(options_.portName);
+  });
+  RunResult result = executor_.run(step.content, step.target, step.verify);
+  record({now, name, targetDisplay(step.target), outcome(result, step), result.failedAddresses});
+  if (step.content.kind == ContentKind::PresenceCheck) {
+    if (result.sent && result.linkError == 0) notePresence(step, result.failedAddresses, now);
+    return;
+  }
+  // Addresses that did not answer the delivery check are sent to again, as a queue.
+  for (int attempt = 1; attempt <= step.retries && result.sent && !result.failedAddresses.isEmpty(); ++attempt) {
+    const Target retry{TargetKind::Queue, 0, result.failedAddresses};
+    result = executor_.run(step.content, retry, step.verify);
+    record({now, name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + outcome(result, step),
+            result.failedAddresses});
+  }
+}
+
+// Waits for the line while another program drives it (the operator's send ends first); the
+// wait is logged once. False when a stop was asked for meanwhile.
+bool ScheduleService::claimLine(const QString& entryName, const Target& target, qint64 now) {
+  if (options_.portName.isEmpty()) return true;
+  bool logged = false;
+  for (;;) {
+    const QString refusal = claimPort(options_.portName);
+    if (refusal.isEmpty()) return true;
+    if (!logged) record({now, entryName, targetDisplay(target), QStringLiteral("等待端口：") + refusal, {}});
+    logged = true;
+    if (stopRequested_()) return false;
+    clock_.sleepMs(options_.portWaitMs);
+    clock_.processEvents();
+  }
+}
+
+void ScheduleService::replaceEntries(QList<Entry> entries) {
+  const std::optional<qint64> last = planner_.lastStep();
+  if (const auto close = planner_.closeOfCurrent()) {
+    pendingClose_ = close;
+    pendingCloseName_ = planner_.entries()[close->entry].name;
+  }
+  planner_ = Planner(std::move(entries), options_.graceSeconds);
+  if (last) planner_.resumeAfter(*last);
+  silentBefore_.clear();
+}
+
+int ScheduleService::runDue(qint64 nowSeconds) {
+  int runs = 0;
+  if (pendingClose_) {
+    const Step close = *pendingClose_;
+    pendingClose_.reset();
+    runClose(close, pendingCloseName_, nowSeconds);
+    ++runs;
+  }
+  const QList<Step> steps = planner_.step(nowSeconds);
+  for (const Step& s : steps) runStep(s, nowSeconds);
+  return runs + int(steps.size());
+}
+
+void ScheduleService::runClose(const Step& close, const QString& name, qint64 now) {
+  if (!claimLine(name, close.target, now)) return;
+  const RunResult result = executor_.run(close.content, close.target, false);
+  if (!options_.portName.isEmpty()) releasePort(options_.portName);
+  record({now, name, targetDisplay(close.target), outcome(result, close), result.failedAddresses});
+}
+
+void ScheduleService::run(const std::function<bool()>& stopRequested) {
+  stopRequested_ = stopRequested;
+  qint64 lastWall = wallMs_();
+  qint64 lastMono = clock_.nowMs();
+  bool jumped = false;
+  while (!stopRequested()) {
+    const qint64 now = wallMs_() / 1000;
+    if (jumped) planner_.forgetLine();
+    jumped = false;
+    runDue(now);
+    const qint64 wakeMs = planner_.nextWake(now) * 1000;
+    while (!stopRequested()) {
+      const qint64 wall = wallMs_();
+      const qint64 mono = clock_.nowMs();
+      if (std::abs((wall - lastWall) - (mono - lastMono)) > options_.jumpToleranceMs) jumped = true;
+      lastWall = wall;
+      lastMono = mono;
+      if (changedEntries) {
+        if (auto entries = changedEntries()) {
+          replaceEntries(std::move(*entries));
+          break;
+        }
+      }
+      if (jumped || wall >= wakeMs) break;
+      clock_.sleepMs(std::min(options_.maxSleepMs, wakeMs - wall));
+    }
+  }
+}
+
+}  // namespace caption::schedule

@@ -1,0 +1,68 @@
+#pragma once
+// The schedule run as a service: wakes when something is due, runs it through the Executor
+// (retrying the addresses that did not answer), writes each run to the log, and stops when
+// asked. The clock is injected: `clock` sleeps, `wallMs` tells the wall-clock time (UTC
+// milliseconds). A wall clock that moves otherwise than the sleeping clock (set by hand, a
+// suspended computer) is a jump: what holds the line is sent again, and sends passed over by
+// more than the grace period are logged as missed.
+
+#include <QHash>
+#include <QSet>
+#include <functional>
+
+#include "link/clock.h"
+#include "schedule/executor.h"
+#include "schedule/planner.h"
+#include "schedule/run_log.h"
+
+namespace caption::schedule {
+
+struct ServiceOptions {
+  qint64 graceSeconds = 300;
+  qint64 maxSleepMs = 1000;   // the longest single sleep: how soon a stop request is seen
+  qint64 jumpToleranceMs = 5000;
+  // The line the runs drive: each run claims it (claimPort) and waits while another program
+  // holds it. Empty: nothing is claimed.
+  QString portName;
+  qint64 portWaitMs = 1000;  // between two tries to claim a busy port
+};
+
+class ScheduleService {
+ public:
+  ScheduleService(QList<Entry> entries, Executor& executor, Clock& clock, std::function<qint64()> wallMs,
+                  RunLog& log, ServiceOptions options = {});
+
+  // Runs until `stopRequested` returns true (checked at least every maxSleepMs).
+  void run(const std::function<bool()>& stopRequested);
+  // Does what is due at `nowSeconds` (UTC) and returns the number of runs made.
+  int runDue(qint64 nowSeconds);
+
+  // Replaces the entries (the file changed): what the old ones put on the line is closed
+  // first, then the new schedule carries on from the same moment.
+  void replaceEntries(QList<Entry> entries);
+
+  // Called with each log record as it is written (the command line prints them).
+  std::function<void(const RunRecord&)> onRecord;
+  // Asked at every wake: new entries when the schedule changed, else std::nullopt.
+  std::function<std::optional<QList<Entry>>()> changedEntries;
+
+ private:
+  void runStep(const Step& step, qint64 now);
+  void runClose(const Step& close, const QString& name, qint64 now);
+  bool claimLine(const QString& entryName, const Target& target, qint64 now);
+  void notePresence(const Step& step, const QList<int>& silent, qint64 now);
+  void record(RunRecord r);
+
+  Planner planner_;
+  Executor& executor_;
+  Clock& clock_;
+  std::function<qint64()> wallMs_;
+  RunLog& log_;
+  ServiceOptions options_;
+  QHash<int, QSet<int>> silentBefore_;
+  std::function<bool()> stopRequested_ = [] { return false; };
+  std::optional<Step> pendingClose_;  // of the entries replaced, run before the next steps
+  QString pendingCloseName_;  // presence check entry -> addresses silent last time
+};
+
+}  // namespace caption::schedule

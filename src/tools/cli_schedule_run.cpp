@@ -1,0 +1,81 @@
+// captionctl schedule run: the schedule as a service on the real clock, one program per port.
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+
+#include "schedule/port_lock.h"
+#include "schedule/rehearsal_executor.h"
+#include "schedule/service.h"
+#include "tools/cli_schedule_commands.h"
+
+namespace caption {
+
+using namespace schedule;
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void onStopSignal(int) { stopSignal = 1; }
+
+// The schedule file's state, to notice an edit (by `schedule add`, or by hand) while running.
+struct FileStamp {
+  QDateTime modified;
+  qint64 size = -1;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() ? FileStamp{info.lastModified(), info.size()} : FileStamp{};
+}
+
+}  // namespace
+
+int runScheduleService(CliSession& s, const QCommandLineParser& p) {
+  const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
+  const auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  // One service per line; each run then claims the line itself, so that the station window can
+  // use it between runs.
+  PortLock lock(s.port.portName(), {}, QStringLiteral("schedule"));
+  if (!lock.tryLock()) {
+    s.print(lock.refusal());
+    return 1;
+  }
+  RunLog log(QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName)));
+  RehearsalExecutor executor;
+  ServiceOptions options;
+  options.graceSeconds = grace;
+  options.portName = s.port.portName();
+  ScheduleService service(*entries, executor, s.clock, [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
+                          options);
+  service.onRecord = [&s](const RunRecord& r) { s.print(RunLog::lineOf(r)); };
+  // An edited file takes effect at once; a damaged one is named and the entries in use stay.
+  const ScheduleFile file(s.files.programDir());
+  FileStamp stamp = stampOf(file.path());
+  service.changedEntries = [&]() -> std::optional<QList<Entry>> {
+    const FileStamp now = stampOf(file.path());
+    if (now == stamp) return std::nullopt;
+    stamp = now;
+    const ScheduleFile::Loaded loaded = file.load();
+    if (loaded.problem) {
+      s.print(QStringLiteral("定时表文件有误，仍按原条目运行：%1").arg(loaded.problem->text()));
+      return std::nullopt;
+    }
+    s.print(QStringLiteral("定时表已更新：%1 个条目").arg(loaded.entries.size()));
+    return loaded.entries;
+  };
+  stopSignal = 0;
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGINT, onStopSignal);
+  s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
+  service.run([] { return stopSignal != 0; });
+  std::signal(SIGTERM, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+  s.print(QStringLiteral("定时服务已停止"));
+  return 0;
+}
+
+}  // namespace caption

@@ -1,0 +1,60 @@
+// The schedule panel from the station window: Ctrl+T opens it on the program directory's file,
+// and its "立即运行" goes through the executor the station is given.
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTableWidget>
+
+#include "app/schedule_panel.h"
+#include "station_window_fixture.h"
+
+namespace caption::app::testing {
+namespace {
+
+struct RecordingExecutor final : schedule::Executor {
+  QList<schedule::Content> sent;
+  schedule::RunResult run(const schedule::Content& c, const schedule::Target&, bool) override {
+    sent << c;
+    return {true, {}, {}, 0};
+  }
+};
+
+using ScheduleStationTest = StationWindowTest;
+
+TEST_F(ScheduleStationTest, CtrlTOpensThePanelAndRunNowUsesTheGivenExecutor) {
+  put(QStringLiteral("savefiles/SCHEDULE.TXT"),
+      "[entry]\nname = 问候\nstart = 2026-12-14 08:00\nkind = static-text\ntext = 您好\n");
+  startStation();
+  EXPECT_FALSE(app->busy());  // the start-up's port test has ended
+  auto executor = std::make_unique<RecordingExecutor>();
+  RecordingExecutor* seen = executor.get();
+  app->setScheduleExecutor(std::move(executor));
+  ASSERT_EQ(app->schedulePanel(), nullptr);
+  QShortcut* key = nullptr;
+  for (QShortcut* k : w().findChildren<QShortcut*>())
+    if (k->key() == QKeySequence(QStringLiteral("Ctrl+T"))) key = k;
+  ASSERT_NE(key, nullptr);
+  emit key->activated();
+  SchedulePanel* panel = app->schedulePanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  ASSERT_EQ(panel->entryTable()->rowCount(), 1);
+  EXPECT_EQ(panel->entryTable()->item(0, 0)->text(), QStringLiteral("问候"));
+  ASSERT_TRUE(panel->runNow(0));
+  ASSERT_EQ(seen->sent.size(), 1);
+  EXPECT_EQ(seen->sent[0].text, QStringLiteral("您好"));
+  EXPECT_NE(file(QStringLiteral("schedule-log.txt")), QByteArray("<missing>"));
+}
+
+TEST_F(ScheduleStationTest, TheStandInReportsRunNowAsNotSent) {
+  put(QStringLiteral("savefiles/SCHEDULE.TXT"),
+      "[entry]\nname = 问候\nstart = 2026-12-14 08:00\nkind = static-text\ntext = 您好\n");
+  startStation();
+  app->openSchedule();
+  ASSERT_TRUE(app->schedulePanel()->runNow(0));
+  const QString log = QString::fromUtf8(file(QStringLiteral("schedule-log.txt")));
+  EXPECT_TRUE(log.contains(QStringLiteral("未发送"))) << log.toStdString();
+}
+
+}  // namespace
+}  // namespace caption::app::testing

@@ -1,0 +1,149 @@
+// captionctl schedule: the file managed from the shell, a damaged file refused, and the
+// service holding its port against a second one and stopping cleanly on SIGTERM.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "e2e_support.h"
+
+namespace caption::testing {
+namespace {
+
+class ScheduleCtl : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  CtlResult ctl(QStringList args) {
+    args.prepend(dir.path());
+    args.prepend(QStringLiteral("--program-dir"));
+    return runCaptionctl(args);
+  }
+  QByteArray file() {
+    QFile f(dir.filePath(QStringLiteral("savefiles/SCHEDULE.TXT")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+};
+
+TEST_F(ScheduleCtl, AddListCheckAndRemove) {
+  const CtlResult added = ctl({"schedule", "add", "--name", "早餐", "--kind", "static-text", "--text", "早餐 7:30",
+                               "--start", "2030-01-07 07:30", "--end", "09:30", "--rrule", "FREQ=WEEKLY;BYDAY=MO",
+                               "--tz", "Asia/Shanghai", "--target", "queue 3,12", "--retries", "2"});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  EXPECT_EQ(added.lines, QStringList{"已添加 \"早餐\""});
+  EXPECT_TRUE(file().contains("rrule = FREQ=WEEKLY;BYDAY=MO\n"));
+
+  const CtlResult again = ctl({"schedule", "add", "--name", "早餐", "--kind", "captions-on", "--start", "2030-01-01 00:00"});
+  EXPECT_EQ(again.exitCode, 1);
+
+  const CtlResult list = ctl({"schedule", "list"});
+  ASSERT_EQ(list.exitCode, 0);
+  EXPECT_EQ(list.lines, QStringList{"1\t早餐\t启用\t时段\tstatic-text\t队列 3,12\t下次: 2030-01-07 07:30"});
+
+  EXPECT_EQ(ctl({"schedule", "check"}).lines, QStringList{"定时表无误，共 1 个条目"});
+  EXPECT_EQ(ctl({"schedule", "remove", "#1"}).lines, QStringList{"已删除 \"早餐\""});
+  EXPECT_EQ(ctl({"schedule", "check"}).lines, QStringList{"定时表无误，共 0 个条目"});
+}
+
+TEST_F(ScheduleCtl, BadOptionsAreUsageErrorsAndLeaveTheFile) {
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "a", "--kind", "captions-on", "--start", "2030-01-01 08:00"}).exitCode, 0);
+  const QByteArray before = file();
+  const CtlResult bad = ctl({"schedule", "add", "--name", "b", "--kind", "captions-on", "--start", "2030-01-01 08:00",
+                             "--rrule", "FREQ=OFTEN"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_TRUE(bad.err.contains(QStringLiteral("--rrule: 无法识别的重复规则 \"FREQ=OFTEN\""))) << bad.err.toStdString();
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(ScheduleCtl, RemovingANameTwoEntriesShareAsksForTheirNumber) {
+  QDir(dir.path()).mkpath(QStringLiteral("savefiles"));
+  QFile f(dir.filePath(QStringLiteral("savefiles/SCHEDULE.TXT")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[entry]\nname = a\nstart = 2030-01-01 08:00\nkind = captions-on\n"
+          "[entry]\nname = a\nstart = 2030-01-02 08:00\nkind = captions-off\n");
+  f.close();
+  const CtlResult both = ctl({"schedule", "remove", "a"});
+  EXPECT_EQ(both.exitCode, 1);
+  EXPECT_EQ(both.lines, QStringList{"有 2 个名为 \"a\" 的条目，请用 #序号 指定(见 schedule list)"});
+  ASSERT_EQ(ctl({"schedule", "remove", "#2"}).exitCode, 0);
+  EXPECT_TRUE(file().contains("captions-on"));
+  EXPECT_FALSE(file().contains("captions-off"));
+}
+
+TEST_F(ScheduleCtl, ADamagedFileIsNamedAndNotWrittenOver) {
+  QDir(dir.path()).mkpath(QStringLiteral("savefiles"));
+  QFile f(dir.filePath(QStringLiteral("savefiles/SCHEDULE.TXT")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("[entry]\nname = a\nstart = 2030-01-01 08:00\nkind = captions-on\nenabled = maybe\n");
+  f.close();
+  const QByteArray before = file();
+  const CtlResult check = ctl({"schedule", "check"});
+  EXPECT_EQ(check.exitCode, 1);
+  ASSERT_EQ(check.lines.size(), 1);
+  EXPECT_TRUE(check.lines[0].endsWith(QStringLiteral("第5行：字段 enabled 的值 \"maybe\" 无效"))) << check.lines[0].toStdString();
+  EXPECT_EQ(ctl({"schedule", "add", "--name", "b", "--kind", "captions-on", "--start", "2030-01-01 08:00"}).exitCode, 1);
+  EXPECT_EQ(ctl({"schedule", "remove", "a"}).exitCode, 1);
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(ScheduleCtl, TheServiceHoldsItsPortAndStopsOnSigterm) {
+  // A private lock folder keeps this test's port lock apart from any other run.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CAPTION_LOCK_DIR"), dir.path());
+  const QString port = QStringLiteral("sim:%1").arg(QCoreApplication::applicationPid() % 200);
+  QProcess service;
+  service.setProcessEnvironment(env);
+  service.start(QStringLiteral(CAPTIONCTL_PATH),
+                {"--program-dir", dir.path(), "--port", port, "schedule", "run"});
+  ASSERT_TRUE(service.waitForStarted(10000));
+  ASSERT_TRUE(service.waitForReadyRead(10000));
+  EXPECT_TRUE(QString::fromUtf8(service.readLine()).startsWith(QStringLiteral("定时服务已启动：0 个条目")));
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(CAPTIONCTL_PATH), {"--program-dir", dir.path(), "--port", port, "schedule", "run"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(second.readAllStandardOutput())
+                  .startsWith(QStringLiteral("端口 %1 已有定时服务在运行(进程 %2)，不能再启动一个").arg(port).arg(service.processId())));
+
+  ::kill(pid_t(service.processId()), SIGTERM);
+  ASSERT_TRUE(service.waitForFinished(10000));
+  EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(service.exitCode(), 0);
+  EXPECT_TRUE(QString::fromUtf8(service.readAllStandardOutput()).contains(QStringLiteral("定时服务已停止")));
+}
+
+TEST_F(ScheduleCtl, TheServiceTakesUpAnEditedFile) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CAPTION_LOCK_DIR"), dir.path());
+  QProcess service;
+  service.setProcessEnvironment(env);
+  service.start(QStringLiteral(CAPTIONCTL_PATH), {"--program-dir", dir.path(), "--port", "sim:1", "schedule", "run"});
+  ASSERT_TRUE(service.waitForStarted(10000));
+  ASSERT_TRUE(service.waitForReadyRead(10000));
+  // A window open from a minute ago to an hour ahead, on this computer's clock.
+  const QDateTime now = QDateTime::currentDateTime();
+  const CtlResult added = ctl({"schedule", "add", "--name", "窗口", "--kind", "scroll-replace", "--text", "hi", "--start",
+                               now.addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm")), "--end",
+                               "+" + QString::number(now.addSecs(-60).date().daysTo(now.addSecs(3600).date())) + " " +
+                                   now.addSecs(3600).toString(QStringLiteral("HH:mm"))});
+  ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+  QString out;
+  for (int i = 0; i < 50 && !out.contains(QStringLiteral("\t窗口\t")); ++i) {
+    service.waitForReadyRead(200);
+    out += QString::fromUtf8(service.readAllStandardOutput());
+  }
+  EXPECT_TRUE(out.contains(QStringLiteral("定时表已更新：1 个条目"))) << out.toStdString();
+  // Nothing reaches the line yet, and the log says so.
+  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t未发送：演练，未接入设备操作"))) << out.toStdString();
+  ::kill(pid_t(service.processId()), SIGTERM);
+  ASSERT_TRUE(service.waitForFinished(10000));
+  EXPECT_EQ(service.exitCode(), 0);
+  QFile log(dir.filePath(QStringLiteral("schedule-log.txt")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("\t窗口\t")));
+}
+
+}  // namespace
+}  // namespace caption::testing
