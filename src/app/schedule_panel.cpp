@@ -216,6 +216,14 @@ int SchedulePanel::currentRow() const {
 }
 
 bool SchedulePanel::save(const QList<Entry>& entries) {
+  // The file may have changed since it was shown (captionctl, an edit by hand): writing the
+  // panel's older list would drop those changes, so the panel shows the file again instead.
+  const ScheduleFile::Loaded current = file_.load();
+  if (!current.problem && current.entries != entries_) {
+    tell(op_, Icon::Information, kTitle, QStringLiteral("定时表文件已在别处修改，已重新读取，请再操作一次"));
+    reload();
+    return false;
+  }
   const QString refusal = file_.save(entries);
   if (!refusal.isEmpty()) {
     tell(op_, Icon::Warning, kTitle, refusal);

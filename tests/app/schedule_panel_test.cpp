@@ -265,6 +265,23 @@ TEST_F(SchedulePanelTest, AFileDamagedWhileOpenIsLeftAsItIs) {
   EXPECT_EQ(panel->problem()->line, 28);
 }
 
+TEST_F(SchedulePanelTest, AChangeMadeElsewhereIsNotWrittenOver) {
+  putSchedule(kFixture);
+  open();
+  const QByteArray elsewhere = QByteArray(kFixture) +
+                               "\n[entry]\nname = 外加\nstart = 2026-12-15 09:00\nkind = captions-off\n";
+  putSchedule(elsewhere);  // captionctl schedule add, say, while the panel is open
+  EXPECT_FALSE(panel->setEntryEnabled(0, false));
+  EXPECT_EQ(scheduleBytes(), elsewhere);
+  ASSERT_EQ(op.shown.size(), 1);
+  ASSERT_EQ(panel->entryTable()->rowCount(), 4);  // shown again, with the new entry
+  ASSERT_TRUE(panel->setEntryEnabled(0, false));   // the next try works on what the file holds
+  const QList<Entry> disk = onDisk();
+  ASSERT_EQ(disk.size(), 4);
+  EXPECT_FALSE(disk[0].enabled);
+  EXPECT_EQ(disk[3].name, QStringLiteral("外加"));
+}
+
 TEST_F(SchedulePanelTest, TimelineOfTheFixtureWeek) {
   putSchedule(kFixture);
   open();

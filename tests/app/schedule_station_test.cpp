@@ -56,5 +56,35 @@ TEST_F(ScheduleStationTest, TheStandInReportsRunNowAsNotSent) {
   EXPECT_TRUE(log.contains(QStringLiteral("未发送"))) << log.toStdString();
 }
 
+TEST_F(ScheduleStationTest, RunNowWaitsWhileAnOperationRuns) {
+  put(QStringLiteral("savefiles/SCHEDULE.TXT"),
+      "[entry]\nname = 问候\nstart = 2026-12-14 08:00\nkind = static-text\ntext = 您好\n");
+  startStation();
+  auto executor = std::make_unique<RecordingExecutor>();
+  RecordingExecutor* seen = executor.get();
+  app->setScheduleExecutor(std::move(executor));
+  app->openSchedule();
+  int asked = 0;
+  bool ranDuringOperation = true;
+  // Switching to the logo mode is an operation that shows a notice box; "立即运行" pressed while
+  // that box is up is refused.
+  const auto recordBox = app->op().answerer;
+  app->op().answerer = [&, recordBox](const Message& m) {
+    if (m.title != QStringLiteral("定时播出")) {
+      ++asked;
+      EXPECT_TRUE(app->busy());
+      ranDuringOperation = app->schedulePanel()->runNow(0);
+    }
+    return recordBox(m);
+  };
+  pick(w().combo8(), 6);
+  ASSERT_GT(asked, 0);
+  EXPECT_FALSE(ranDuringOperation);
+  EXPECT_TRUE(seen->sent.isEmpty());
+  EXPECT_FALSE(app->busy());
+  ASSERT_TRUE(app->schedulePanel()->runNow(0));  // once the operation has ended
+  EXPECT_EQ(seen->sent.size(), 1);
+}
+
 }  // namespace
 }  // namespace caption::app::testing
