@@ -37,9 +37,11 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
   };
   bindPortSelection(ctx_);
   // A box shows over the panels the operation has switched to (the mode-6 notice comes after
-  // its panel).
-  op_.beforeAsk = [this] {
-    if (!rendering_ && !tearingDown_) render();
+  // its panel). A port that an operation found missing is deselected before its box shows.
+  op_.beforeAsk = [this](const Message& message) {
+    if (tearingDown_) return;
+    forgetMissingPort(ctx_, message.linkError);
+    if (!rendering_) render();
   };
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);

@@ -90,7 +90,7 @@ WidgetOperator::~WidgetOperator() = default;
 
 Answer WidgetOperator::ask(const Message& message) {
   shown.append(message);
-  if (beforeAsk) beforeAsk();
+  if (beforeAsk) beforeAsk(message);
   if (answerer) return answerer(message);
 
   const bool yesNo = message.buttons == Buttons::YesNo;

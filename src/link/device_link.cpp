@@ -90,9 +90,9 @@ QString DeviceLink::entryText() const {
 
 void DeviceLink::ReportLinkError(int number) {
   if (number == kLinkOk) return;
-  const QString entry = entryText();  // before the selector may change
-  if (number == kNoSuchPort && onNoSuchPort) onNoSuchPort();
-  tell(op_, Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entry));
+  lastError_ = number;
+  op_.ask(Message{Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entryText()), Buttons::Ok, Answer::Ok,
+                  number});
 }
 
 }  // namespace caption

@@ -16,6 +16,9 @@ struct Message {
   QString text;
   Buttons buttons = Buttons::Ok;
   Answer defaultAnswer = Answer::Ok;  // the button that Enter presses
+  // The link error number this box reports (0: the box is not a link failure). The window
+  // acts on it before the box shows: a port that does not exist is deselected.
+  int linkError = 0;
   bool operator==(const Message&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "link/clock.h"
 #include "link/operator.h"
@@ -25,6 +26,7 @@ class RecordingOperator final : public Operator {
   explicit RecordingOperator(Clock* clock = nullptr) : clock_(clock) {}
 
   Answer ask(const Message& message) override {
+    if (beforeAsk) beforeAsk(message);
     messages.append(Shown{now(), message});
     if (!answers.empty() && message.buttons == Buttons::YesNo) {
       const Answer a = answers.front();
@@ -59,6 +61,8 @@ class RecordingOperator final : public Operator {
     return out;
   }
 
+  // Runs before each message is recorded, as the window acts on a box before it shows.
+  std::function<void(const Message&)> beforeAsk;
   QList<Shown> messages;
   QList<Notice> notices;
   QList<bool> windowEnabled;
