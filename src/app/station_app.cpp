@@ -19,7 +19,7 @@
 #include "station/port_selection.h"
 #include "station/send_mode.h"
 #include "station/startup.h"
-#include "text/auto_close.h"
+#include "send/countdown.h"
 
 namespace caption::app {
 
@@ -42,6 +42,10 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
     if (tearingDown_) return;
     forgetMissingPort(ctx_, message.linkError);
     if (!rendering_) render();
+  };
+  op_.onHideSecondaryWindow = [this] {
+    station_.Form2Visible = false;
+    form2_->hide();
   };
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);

@@ -123,4 +123,8 @@ void WidgetOperator::restoreMainWindow() {
   window_.raise();
 }
 
+void WidgetOperator::hideSecondaryWindow() {
+  if (onHideSecondaryWindow) onHideSecondaryWindow();
+}
+
 }  // namespace caption::app

@@ -145,36 +145,51 @@ std::optional<QString> ReadDeviceStatus(Context& ctx) {
   return report;
 }
 
-std::optional<QString> ScanDevices(Context& ctx) {
-  Station& st = ctx.station;
-  const AddressMode former = st.Option2;
-  if (former != AddressMode::Queue) chooseAddressMode(ctx, 2);
-  if (!ResolveAddressTarget(ctx) || !ctx.link.OpenLink()) {
-    restoreAddressMode(ctx, former);
-    return std::nullopt;
+ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
+  ScanReport scan;
+  const TargetChoice choice = TargetChoice::queueOf(request.addresses);
+  const auto target = resolveFor(ctx, choice);
+  if (!target) {
+    scan.result = targetRefused(choice);
+    return scan;
   }
-  const QByteArray queue = st.target.AddressQueue;
-  QByteArray connected;
-  QByteArray notConnected;
-  for (const char entry : queue) {
+  if (!ctx.link.OpenLink()) {
+    scan.result = linkFailure(ctx);
+    return scan;
+  }
+  scan.result.target = target;
+  for (const char entry : target->AddressQueue) {
     const auto address = static_cast<quint8>(entry);
     // A late answer of the device before must not count for this one.
     ctx.link.port().discardInput();
     ctx.link.SendBytes(PresenceQueryFrame(address));
     const QString reply = ctx.link.ReadReply(1, kScanSilenceMs);
-    if (presenceAnswered(address, reply, ctx.link.LastReply())) connected.append(entry);
-    else notConnected.append(entry);
+    if (presenceAnswered(address, reply, ctx.link.LastReply())) scan.answered.append(entry);
+    else scan.silent.append(entry);
     if (ctx.link.fault() != 0) break;
     ctx.clock().sleepMs(kScanPauseMs);
   }
-  restoreAddressMode(ctx, former);
   const int fault = ctx.link.fault();
   ctx.link.CloseLink();
   if (fault != 0) {  // a broken port is not a device that stayed silent
     ctx.link.ReportLinkError(fault);
-    return std::nullopt;
+    scan.result = linkFailure(ctx);
+    return scan;
   }
-  return ScanReportText(static_cast<int>(queue.size()), connected, notConnected);
+  scan.result.written = true;
+  scan.text = ScanReportText(static_cast<int>(target->AddressQueue.size()), scan.answered, scan.silent);
+  return scan;
+}
+
+std::optional<QString> ScanDevices(Context& ctx) {
+  Station& st = ctx.station;
+  const AddressMode former = st.Option2;
+  if (former != AddressMode::Queue) chooseAddressMode(ctx, 2);
+  const ScanReport scan = ScanAddresses(ctx, ScanRequest{checkedAddresses(st.ListView1)});
+  restoreAddressMode(ctx, former);
+  if (scan.result.target) st.target = *scan.result.target;
+  if (!scan.result.sent()) return std::nullopt;
+  return scan.text;
 }
 
 void AnnounceReport(Context& ctx) {

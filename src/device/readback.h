@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 
+#include "device/device_requests.h"
 #include "send/send_steps.h"
 
 namespace caption {
@@ -15,6 +16,11 @@ namespace caption {
 // "字幕信息"), or std::nullopt after the broadcast refusal or a failure (its message shown, the
 // notice hidden, the link closed).
 std::optional<QString> ReadDeviceStatus(Context& ctx);
+
+// The scan: the presence query to each address of the request in turn, 301 ms of silence per
+// device and 51 ms after each. An empty list (the queue message) or one above 255 is refused;
+// a port that fails to open or breaks during the scan is a link failure (its message shown).
+ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request);
 
 // `ScanDevices`: the presence query to every checked row of the device list (the queue option is
 // selected for the scan and the former option selection restored afterwards), 301 ms of silence

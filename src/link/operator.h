@@ -34,6 +34,9 @@ class Operator {
   // The main window: enabled or disabled, and brought back from a minimised state.
   virtual void setMainWindowEnabled(bool enabled) = 0;
   virtual void restoreMainWindow() = 0;
+  // The secondary window (the splash, a report or a viewer) hidden when it shows; events run
+  // afterwards at the caller's choice. Nothing where there is no such window.
+  virtual void hideSecondaryWindow() {}
 };
 
 // A message box with one OK button.

@@ -23,6 +23,7 @@ struct CliSession {
   SaveFiles files;
   Station station;
   Context ctx;
+  Delivery delivery;  // who the command's content goes to, from --broadcast, --address, --queue
   FILE* out;  // where a command prints a report
 
   // Prints `text` as a terminal shows it (CR LF as LF) with a line end after it.
@@ -44,5 +45,6 @@ QString onlyArgument(const QCommandLineParser& parser, const QString& command, c
 
 // Exit status of an operation's outcome.
 int exitStatus(Outcome outcome);
+int exitStatus(const Result& result);
 
 }  // namespace caption

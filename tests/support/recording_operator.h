@@ -46,6 +46,7 @@ class RecordingOperator final : public Operator {
   void beep() override { ++beeps; }
   void setMainWindowEnabled(bool enabled) override { windowEnabled.append(enabled); }
   void restoreMainWindow() override { ++restores; }
+  void hideSecondaryWindow() override { ++secondaryHides; }
 
   // The texts of the message boxes, in order.
   QStringList texts() const {
@@ -70,6 +71,7 @@ class RecordingOperator final : public Operator {
   bool noticeVisible = false;
   int beeps = 0;
   int restores = 0;
+  int secondaryHides = 0;
 
  private:
   qint64 now() const { return clock_ ? clock_->nowMs() : 0; }
