@@ -2,9 +2,12 @@
 // The bytes on the line and the result the caller gets back, row by row.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include "device/control.h"
+#include "device/font_download.h"
 #include "device/readback.h"
 #include "link/memory_line.h"
 #include "protocol/frames.h"
@@ -118,5 +121,57 @@ TEST_F(ScanRequestTest, AnEmptyListIsRefusedWithTheQueueMessage) {
   EXPECT_EQ(op.texts(), QStringList{kQueueMessage});
   EXPECT_TRUE(line.written().isEmpty());
 }
+
+// The font library download refuses what it cannot send before anything goes out, and a missing
+// port is a link failure value; each with the message the operator saw.
+struct FontRow {
+  const char* name;
+  qint64 fileBytes = -1;  // -1: no file
+  int openError = 0;
+  Outcome outcome = Outcome::Done;
+  int linkError = 0;
+  const char* message = "";  // %1: the file's path
+};
+
+class FontRequest : public DeviceRequestTest, public ::testing::WithParamInterface<FontRow> {};
+
+TEST_P(FontRequest, StopsBeforeSendingAndSaysWhy) {
+  const FontRow& row = GetParam();
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("font.bin"));
+  if (row.fileBytes >= 0) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(row.fileBytes, '\x11'));
+  }
+  line.openError = row.openError;
+  const Result result = DownloadFont(ctx, FontDownloadRequest{path});
+  EXPECT_EQ(result.outcome, row.outcome);
+  EXPECT_EQ(result.linkError, row.linkError);
+  EXPECT_FALSE(result.written);
+  EXPECT_TRUE(line.written().isEmpty());
+  QString message = QString::fromUtf8(row.message);
+  message.replace(QStringLiteral("%1"), path);
+  EXPECT_EQ(result.message, message);
+  ASSERT_EQ(op.messages.size(), 1);
+  if (!message.isEmpty()) {
+    EXPECT_EQ(op.messages[0].message.text, message);
+  }
+  EXPECT_EQ(op.messages[0].message.linkError, row.linkError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FontRequest,
+    ::testing::Values(FontRow{.name = "MissingFile", .outcome = Outcome::Stopped, .message = "无法读取字库文件：%1"},
+                      FontRow{.name = "ShortFile",
+                              .fileBytes = 4096,
+                              .outcome = Outcome::Stopped,
+                              .message = "字库文件长度不足：需要 208896 字节，该文件只有 4096 字节，未下载。"},
+                      FontRow{.name = "MissingPort",
+                              .fileBytes = 208896,
+                              .openError = 8002,
+                              .outcome = Outcome::LinkFailed,
+                              .linkError = 8002}),
+    [](const ::testing::TestParamInfo<FontRow>& p) { return std::string(p.param.name); });
 
 }  // namespace

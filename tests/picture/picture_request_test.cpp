@@ -9,6 +9,7 @@
 
 #include "link/memory_line.h"
 #include "picture/device_bitmap.h"
+#include "picture/picture_params_send.h"
 #include "picture/qr_logo_send.h"
 #include "picture/static_picture.h"
 #include "protocol/frames.h"
@@ -199,5 +200,31 @@ TEST_P(PictureRequest, SendsTheFramesAndReturnsWhatHappened) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, PictureRequest, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
+
+// Moving a stored picture: the frame for the request's store and place, the queue after it.
+TEST(PictureMove, AQueueGetsTheFrameThenItsAddresses) {
+  VirtualClock clock;
+  MemoryLine line{clock};
+  RecordingOperator op{&clock};
+  DeviceLink link{line, clock, op};
+  const SendContext ctx{link, op, QString()};
+  const QByteArray queue("\x03\x0C", 2);
+  const PictureParamsRequest request{TargetChoice::queueOf(queue), 800, 620, StyleByte(2, 3), StoreKind::PowerOn};
+  const Result result = MovePicture(ctx, request);
+  EXPECT_EQ(result.outcome, Outcome::Done);
+  EXPECT_TRUE(result.written);
+  EXPECT_EQ(line.written().toHex(),
+            (PictureParamFrame(targetOf(255, queue), 800, 620, StyleByte(2, 3), StoreKind::PowerOn) + QueueBlock(targetOf(255, queue)))
+                .toHex());
+  EXPECT_EQ(op.noticeTexts(), QStringList{QStringLiteral("操作完成")});
+
+  line.clearRecord();
+  line.openError = 8002;
+  const Result failed = MovePicture(ctx, request);
+  EXPECT_EQ(failed.outcome, Outcome::LinkFailed);
+  EXPECT_EQ(failed.linkError, 8002);
+  EXPECT_FALSE(failed.written);
+  EXPECT_TRUE(line.written().isEmpty());
+}
 
 }  // namespace
