@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 #include "send/request.h"
 
@@ -18,6 +19,18 @@ struct CaptionSwitchRequest {
 // The devices asked whether they are there, in this order (0..254 each, at most 255).
 struct ScanRequest {
   QByteArray addresses;
+};
+
+// The status of one device.
+struct StatusRequest {
+  std::optional<quint8> address;  // unset: what was entered is not a number 0..255 (refused)
+  QString shownAs;                 // the address as the report names it; empty: its number
+};
+
+// What a status read returns: the report text for the window once the read ran to its end.
+struct StatusReport {
+  Result result;
+  QString text;
 };
 
 // What a scan found, beside its result.

@@ -11,6 +11,12 @@
 
 namespace caption {
 
+// The status of one device: an address that is not a number 0..255 and the broadcast address
+// are refused; the busy notice; the status request and its two counted replies (3 bytes, then
+// L + 39, 500 ms of silence each). The report names the address as `shownAs` (empty: its number).
+// A failure: its message shown (a broken port: the link's), the notice hidden, the link closed.
+StatusReport ReadStatus(const SendContext& ctx, const StatusRequest& request);
+
 // `ReadDeviceStatus`: the status request to the address in `Text1` and its two counted replies
 // (3 bytes, then L + 39, 500 ms of silence each). Returns the report text for `Form2` (caption
 // "字幕信息"), or std::nullopt after the broadcast refusal or a failure (its message shown, the

@@ -27,8 +27,9 @@ void addressOption(QCommandLineParser& p) {
 }
 
 int runStatus(CliSession& s, const QCommandLineParser& p) {
-  s.station.Text1 = addressArgument(p, QStringLiteral("status"));
-  return printed(s, ReadDeviceStatus(s.ctx));
+  const auto address = static_cast<quint8>(addressArgument(p, QStringLiteral("status")).toInt());
+  const StatusReport status = ReadStatus(s.ctx, StatusRequest{address, QString()});
+  return printed(s, status.result.sent() ? std::optional<QString>(status.text) : std::nullopt);
 }
 
 void scanOptions(QCommandLineParser& p) {

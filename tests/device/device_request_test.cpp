@@ -174,4 +174,52 @@ INSTANTIATE_TEST_SUITE_P(
                               .linkError = 8002}),
     [](const ::testing::TestParamInfo<FontRow>& p) { return std::string(p.param.name); });
 
+// A status read refuses an address it cannot ask before anything goes out; a missing port is a
+// link error value.
+struct StatusRow {
+  const char* name;
+  std::optional<quint8> address{};
+  int openError = 0;
+  Outcome outcome = Outcome::Done;
+  int linkError = 0;
+  QString message{};
+  Icon icon = Icon::Error;
+};
+
+class StatusRequestTest : public DeviceRequestTest, public ::testing::WithParamInterface<StatusRow> {};
+
+TEST_P(StatusRequestTest, StopsBeforeAskingAndSaysWhy) {
+  const StatusRow& row = GetParam();
+  line.openError = row.openError;
+  const StatusReport status = ReadStatus(ctx, StatusRequest{row.address, QString()});
+  EXPECT_EQ(status.result.outcome, row.outcome);
+  EXPECT_EQ(status.result.linkError, row.linkError);
+  EXPECT_EQ(status.result.message, row.message);
+  EXPECT_TRUE(status.text.isEmpty());
+  EXPECT_TRUE(line.written().isEmpty());
+  EXPECT_FALSE(op.noticeVisible);
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_EQ(op.messages[0].message.icon, row.icon);
+  EXPECT_EQ(op.messages[0].message.linkError, row.linkError);
+  if (!row.message.isEmpty()) {
+    EXPECT_EQ(op.messages[0].message.text, row.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, StatusRequestTest,
+    ::testing::Values(StatusRow{.name = "NotANumber",
+                                .outcome = Outcome::Stopped,
+                                .message = QStringLiteral("地址码必须为0-255的十进制数")},
+                      StatusRow{.name = "Broadcast",
+                                .address = 255,
+                                .outcome = Outcome::Stopped,
+                                .message = QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！")},
+                      StatusRow{.name = "MissingPort",
+                                .address = 7,
+                                .openError = 8002,
+                                .outcome = Outcome::LinkFailed,
+                                .linkError = 8002}),
+    [](const ::testing::TestParamInfo<StatusRow>& p) { return std::string(p.param.name); });
+
 }  // namespace
