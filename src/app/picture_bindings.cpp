@@ -12,7 +12,7 @@
 #include "app/picture_panel.h"
 #include "app/station_app.h"
 #include "app/widget_helpers.h"
-#include "picture/static_picture.h"
+#include "app/station_sends.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "station/picture_params.h"
@@ -73,10 +73,7 @@ void StationApp::bindPicturePanel() {
   checked(p.text23(), &model.Text23, Box::Text23);
   checked(p.text15(), &station_.Text15, Box::Text15);
 
-  const auto pictureContext = [this] {
-    return PictureContext{ctx_, picturePanel_->Picture1, picturePanel_->pickFile, [this] { form2_->hide(); },
-                          picturePanel_->richTextBox4()->font()};
-  };
+  const auto pictureContext = [this] { return PictureContext{ctx_, picturePanel_->Picture1, picturePanel_->pickFile}; };
   connect(p.command30(), &QPushButton::clicked, this, [this, pictureContext] {
     act([&] {
       PictureContext pctx = pictureContext();

@@ -12,7 +12,7 @@
 #include "app/station_app.h"
 #include "app/widget_helpers.h"
 #include "picture/picture_params_send.h"
-#include "picture/qr_logo_send.h"
+#include "app/station_sends.h"
 #include "picture/text_render.h"
 #include "station/validation.h"
 
@@ -66,10 +66,10 @@ void StationApp::bindQrPanel() {
   checked(p.text24(2), &model.Text24[2], std::nullopt);
   checked(p.text24(3), &model.Text24[3], std::nullopt);
 
-  const auto send = [this](Outcome (*operation)(PictureContext&)) {
+  const auto send = [this](Result (*operation)(PictureContext&)) {
     return [this, operation] {
       act([&] {
-        PictureContext pctx{ctx_, qrPanel_->Picture1, qrPanel_->pickFile, [this] { form2_->hide(); }, QFont()};
+        PictureContext pctx{ctx_, qrPanel_->Picture1, qrPanel_->pickFile};
         operation(pctx);
       });
     };

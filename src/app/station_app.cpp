@@ -23,7 +23,7 @@
 #include "station/port_selection.h"
 #include "station/send_mode.h"
 #include "station/startup.h"
-#include "text/auto_close.h"
+#include "send/countdown.h"
 
 namespace caption::app {
 
@@ -51,9 +51,15 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
   link_.claimPort = schedule::claimPort;
   link_.releasePort = schedule::releasePort;
   // A box shows over the panels the operation has switched to (the mode-6 notice comes after
-  // its panel).
-  op_.beforeAsk = [this] {
-    if (!rendering_ && !tearingDown_) render();
+  // its panel). A port that an operation found missing is deselected before its box shows.
+  op_.beforeAsk = [this](const Message& message) {
+    if (tearingDown_) return;
+    forgetMissingPort(ctx_, message.linkError);
+    if (!rendering_) render();
+  };
+  op_.onHideSecondaryWindow = [this] {
+    station_.Form2Visible = false;
+    form2_->hide();
   };
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);

@@ -16,7 +16,7 @@
 #include "station/port_selection.h"
 #include "station/send_mode.h"
 #include "station/validation.h"
-#include "text/scroll_send.h"
+#include "app/station_text_sends.h"
 
 namespace caption::app {
 

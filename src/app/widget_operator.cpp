@@ -90,7 +90,7 @@ WidgetOperator::~WidgetOperator() = default;
 
 Answer WidgetOperator::ask(const Message& message) {
   shown.append(message);
-  if (beforeAsk) beforeAsk();
+  if (beforeAsk) beforeAsk(message);
   if (answerer) return answerer(message);
 
   const bool yesNo = message.buttons == Buttons::YesNo;
@@ -121,6 +121,10 @@ void WidgetOperator::setMainWindowEnabled(bool enabled) { blocker_->setBlocked(!
 void WidgetOperator::restoreMainWindow() {
   window_.showNormal();
   window_.raise();
+}
+
+void WidgetOperator::hideSecondaryWindow() {
+  if (onHideSecondaryWindow) onHideSecondaryWindow();
 }
 
 }  // namespace caption::app

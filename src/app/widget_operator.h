@@ -50,10 +50,15 @@ class WidgetOperator final : public Operator {
   void setMainWindowEnabled(bool enabled) override;
   bool mainWindowInputBlocked() const { return blocker_->blocked(); }
   void restoreMainWindow() override;  // back to the normal state from minimised, raised
+  void hideSecondaryWindow() override;
+
+  // Hides the secondary window `Form2` (the station app sets it: the model's flag and the window).
+  std::function<void()> onHideSecondaryWindow;
 
   // Runs before every message (box or test hook), so that a box comes up over the window as
-  // the operation has left it so far (the station app shows its model here).
-  std::function<void()> beforeAsk;
+  // the operation has left it so far (the station app acts on a link failure and shows its
+  // model here).
+  std::function<void(const Message&)> beforeAsk;
   // Test hook: when set, answers every message instead of a box.
   std::function<Answer(const Message&)> answerer;
   // Every message asked, in order.

@@ -14,16 +14,27 @@ bool SendDisplayFunction(Context& ctx, int code) {
   return true;
 }
 
-bool SendSubtitleSwitch(Context& ctx, int state) {
-  if (!openForTarget(ctx)) return false;
-  const AddressTarget& t = ctx.station.target;
-  ctx.link.SendBytes(SubtitleSwitchFrame(t, static_cast<quint8>(state)));
-  if (t.QueueCount() > 0) {
-    ctx.link.SendBytes(QueueBlock(t));
+Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& request) {
+  const auto target = resolveFor(ctx, request.target);
+  if (!target) return targetRefused(request.target);
+  if (!ctx.link.OpenLink()) return linkFailure(ctx);
+  ctx.link.SendBytes(SubtitleSwitchFrame(*target, request.on ? 1 : 0));
+  if (target->QueueCount() > 0) {
+    ctx.link.SendBytes(QueueBlock(*target));
     ctx.link.WaitSent();
   }
+  const int fault = ctx.link.fault();
   closeAfterWrites(ctx);
-  return true;
+  Result result = fault != 0 ? linkFailure(ctx) : Result();
+  result.target = target;
+  result.written = true;
+  return result;
+}
+
+bool SendSubtitleSwitch(Context& ctx, int state) {
+  const Result result = SwitchCaptions(ctx, CaptionSwitchRequest{targetChoiceOf(ctx.station), state == 1});
+  if (result.target) ctx.station.target = *result.target;
+  return result.written;
 }
 
 

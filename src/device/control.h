@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "device/device_requests.h"
 #include "send/restart.h"
 
 namespace caption {
@@ -12,8 +13,12 @@ namespace caption {
 // `SendDisplayFunction`: for codes 8..17, one `DisplayFunctionFrame` with its queue in one
 // write. Returns whether a frame was written (false: another code, no target, no port).
 bool SendDisplayFunction(Context& ctx, int code);
-// `SendSubtitleSwitch`: state 0 captions off, 1 on again; the queue as a second write
-// followed by `WaitSent`. Returns whether a frame was written.
+// Captions off or on again: the target resolved (its message when it cannot be), the link
+// opened, the `SubtitleSwitchFrame`, the queue as a second write followed by `WaitSent`, the
+// link closed. `Result::written` tells whether the frame went out.
+Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& request);
+// `SendSubtitleSwitch`: state 0 captions off, 1 on again, for the window's target. Returns
+// whether a frame was written.
 bool SendSubtitleSwitch(Context& ctx, int state);
 // The item "⒑ 设备重启": the `RestartFrame`, `WaitSent`, the queue and `WaitSent` again.
 // Returns whether a frame was written.

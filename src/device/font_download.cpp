@@ -30,17 +30,17 @@ std::optional<QByteArray> readHead(const QString& path, qint64 maxBytes) {
 // The bytes of the library that are sent. An unreadable file or one too short for 51 blocks is
 // refused with a message (std::nullopt). At most one byte past the library is read, to know
 // that the file is longer, so a huge file costs no memory.
-std::optional<QByteArray> loadLibrary(Context& ctx, const QString& path) {
+std::optional<QByteArray> loadLibrary(const SendContext& ctx, const QString& path, Result& refused) {
   std::optional<QByteArray> bytes = readHead(path, kLibraryBytes + 1);
   if (!bytes) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("无法读取字库文件：") + path);
+    refused = refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("无法读取字库文件：") + path);
     return std::nullopt;
   }
   if (bytes->size() < kLibraryBytes) {
-    showError(ctx, QStringLiteral("错误"),
-              QStringLiteral("字库文件长度不足：需要 %1 字节，该文件只有 %2 字节，未下载。")
-                  .arg(kLibraryBytes)
-                  .arg(bytes->size()));
+    refused = refuse(ctx, Icon::Error, QStringLiteral("错误"),
+                     QStringLiteral("字库文件长度不足：需要 %1 字节，该文件只有 %2 字节，未下载。")
+                         .arg(kLibraryBytes)
+                         .arg(bytes->size()));
     return std::nullopt;
   }
   bytes->truncate(kLibraryBytes);
@@ -48,7 +48,7 @@ std::optional<QByteArray> loadLibrary(Context& ctx, const QString& path) {
 }
 
 // The progress goes to the caller and, as the busy notice, to the operator.
-void report(Context& ctx, const std::function<void(const FontProgress&)>& progress, const FontProgress& p) {
+void report(const SendContext& ctx, const std::function<void(const FontProgress&)>& progress, const FontProgress& p) {
   ShowBusyNotice(ctx, fontProgressText(p));
   if (progress) progress(p);
 }
@@ -62,15 +62,14 @@ qint64 estimateRemainingMs(qint64 elapsedMs, int acknowledged, int total) {
 }
 
 // Ends a download early: the link closed, the notice hidden, then the message.
-Outcome stopDownload(Context& ctx, int fault, int block) {
+Result stopDownload(const SendContext& ctx, int fault, int block) {
   ctx.link.CloseLink();
   ctx.op.hideNotice();
   if (fault != 0) {
     ctx.link.ReportLinkError(fault);
-    return Outcome::LinkFailed;
+    return linkFailure(ctx);
   }
-  showError(ctx, QStringLiteral("错误"), QStringLiteral("返回错误2  ") + QString::number(block));
-  return Outcome::Stopped;
+  return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("返回错误2  ") + QString::number(block));
 }
 
 }  // namespace
@@ -82,13 +81,13 @@ QString fontProgressText(const FontProgress& progress) {
   return text;
 }
 
-Outcome DownloadFontLibrary(Context& ctx, const QString& path,
-                            const std::function<void(const FontProgress&)>& progress) {
-  if (path.isEmpty()) return Outcome::Stopped;
-  ctx.station.RichTextBox1 = path;
-  const std::optional<QByteArray> library = loadLibrary(ctx, path);
-  if (!library) return Outcome::Stopped;
-  if (!ctx.link.OpenLink()) return Outcome::LinkFailed;
+Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
+                    const std::function<void(const FontProgress&)>& progress) {
+  if (request.path.isEmpty()) return Result(Outcome::Stopped);
+  Result refused;
+  const std::optional<QByteArray> library = loadLibrary(ctx, request.path, refused);
+  if (!library) return refused;
+  if (!ctx.link.OpenLink()) return linkFailure(ctx);
 
   FontProgress p;
   p.total = kFontBlockCount;
@@ -112,7 +111,15 @@ Outcome DownloadFontLibrary(Context& ctx, const QString& path,
   ctx.link.CloseLink();
   ctx.op.hideNotice();
   showError(ctx, QStringLiteral("ok"), QStringLiteral("下载完成"));
-  return Outcome::Done;
+  Result done;
+  done.written = true;
+  return done;
+}
+
+Result DownloadFontLibrary(Context& ctx, const QString& path, const std::function<void(const FontProgress&)>& progress) {
+  if (path.isEmpty()) return Result(Outcome::Stopped);
+  ctx.station.RichTextBox1 = path;  // the editor shows the file while it goes out
+  return DownloadFont(ctx, FontDownloadRequest{path}, progress);
 }
 
 QString ServiceReadBack(Context& ctx, int kind) {

@@ -14,14 +14,23 @@ struct FontProgress {
   qint64 remainingMs = -1;   // estimate from the blocks so far; -1 before the first one
 };
 
-// `DownloadFontLibrary` for the file at `path` (chosen by the operator; empty: nothing happens).
-// Puts the path into the message editor, reads the file (an unreadable file or one shorter than
-// 51 × 4096 bytes is refused with a message; bytes past 208,896 are not sent), then sends block
+// The font library to download: the file, chosen before the download runs.
+struct FontDownloadRequest {
+  QString path;
+};
+
+// The font library download for the file of the request (empty: nothing happens). Reads the
+// file (an unreadable file or one shorter than 51 × 4096 bytes is refused with a message; bytes
+// past 208,896 are not sent), then sends block
 // i as its header, `WaitSent`, its 4096 bytes and waits up to 5500 ms for 0x55. A missing or
 // wrong acknowledgement closes the link and shows "返回错误2  " + i; the end shows "下载完成".
 // `progress` runs before the first block and after each acknowledged one.
-Outcome DownloadFontLibrary(Context& ctx, const QString& path,
-                            const std::function<void(const FontProgress&)>& progress = {});
+Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
+                    const std::function<void(const FontProgress&)>& progress = {});
+// `DownloadFontLibrary`: the download for the window; the path goes into the message editor
+// first (an empty path: nothing happens).
+Result DownloadFontLibrary(Context& ctx, const QString& path,
+                           const std::function<void(const FontProgress&)>& progress = {});
 // The progress line the operator sees: "正在下载字库：第 i/51 块，约剩 N 秒", N the estimate
 // rounded up to whole seconds; before the first block (no estimate yet) the ending
 // "，约剩 N 秒" is left out.

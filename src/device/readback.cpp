@@ -38,13 +38,18 @@ std::optional<quint8> addressFromText1(Context& ctx) {
 
 // A failed status read: the notice hidden, the message (or the error that broke the port)
 // shown, the link closed.
-std::optional<QString> statusFailed(Context& ctx, const QString& message) {
+StatusReport statusFailed(const SendContext& ctx, const QString& message) {
   const int fault = ctx.link.fault();
   ctx.op.hideNotice();
-  if (fault != 0) ctx.link.ReportLinkError(fault);
-  else showError(ctx, QString(), message);
+  StatusReport failed;
+  if (fault != 0) {
+    ctx.link.ReportLinkError(fault);
+    failed.result = linkFailure(ctx);
+  } else {
+    failed.result = refuse(ctx, Icon::Error, QString(), message);
+  }
   ctx.link.CloseLink();
-  return std::nullopt;
+  return failed;
 }
 
 QString statusMessage1() {
@@ -114,21 +119,26 @@ bool portChosen(Context& ctx) {
 
 }  // namespace
 
-std::optional<QString> ReadDeviceStatus(Context& ctx) {
-  const auto address = addressFromText1(ctx);
-  if (!address) return std::nullopt;
-  if (*address == kBroadcast) {
-    showError(ctx, QString(),
-              QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！"));
-    return std::nullopt;
+StatusReport ReadStatus(const SendContext& ctx, const StatusRequest& request) {
+  StatusReport status;
+  if (!request.address) {
+    status.result = refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("地址码必须为0-255的十进制数"));
+    return status;
+  }
+  const quint8 address = *request.address;
+  if (address == kBroadcast) {
+    status.result = refuse(ctx, Icon::Error, QString(),
+                           QStringLiteral("这个操作不能为广播地址，只能指定特定设备，请修改指定地址码！"));
+    return status;
   }
   ShowBusyNotice(ctx, QStringLiteral("正在读取..."));
   DeviceLink& link = ctx.link;
   if (!link.OpenLink()) {
     ctx.op.hideNotice();
-    return std::nullopt;
+    status.result = linkFailure(ctx);
+    return status;
   }
-  link.SendBytes(StatusRequestFrame(*address));
+  link.SendBytes(StatusRequestFrame(address));
   if (timedOut(link.ReadReply(3, kStatusSilenceMs))) return statusFailed(ctx, statusMessage1());
   const QByteArray header = link.LastReply();
   const quint16 textLength = statusTextLength(header);
@@ -139,43 +149,65 @@ std::optional<QString> ReadDeviceStatus(Context& ctx) {
   const auto count = static_cast<quint16>(textLength + kStatusBlockSize);
   if (timedOut(link.ReadReply(count, kStatusSilenceMs))) return statusFailed(ctx, statusMessage2());
   const QByteArray reply = link.LastReply();
-  const QString report = StatusReportText(ctx.station.Text1, static_cast<quint8>(header[2]),
-                                          reply.left(textLength), reply.mid(textLength));
+  const QString shownAs = request.shownAs.isEmpty() ? QString::number(address) : request.shownAs;
+  status.text = StatusReportText(shownAs, static_cast<quint8>(header[2]), reply.left(textLength), reply.mid(textLength));
   ctx.op.hideNotice();
   link.CloseLink();
-  return report;
+  status.result.written = true;
+  return status;
+}
+
+std::optional<QString> ReadDeviceStatus(Context& ctx) {
+  const StatusReport status = ReadStatus(ctx, StatusRequest{specifiedAddress(ctx.station), ctx.station.Text1});
+  if (!status.result.sent()) return std::nullopt;
+  return status.text;
+}
+
+ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
+  ScanReport scan;
+  const TargetChoice choice = TargetChoice::queueOf(request.addresses);
+  const auto target = resolveFor(ctx, choice);
+  if (!target) {
+    scan.result = targetRefused(choice);
+    return scan;
+  }
+  if (!ctx.link.OpenLink()) {
+    scan.result = linkFailure(ctx);
+    return scan;
+  }
+  scan.result.target = target;
+  for (const char entry : target->AddressQueue) {
+    const auto address = static_cast<quint8>(entry);
+    // A late answer of the device before must not count for this one.
+    ctx.link.port().discardInput();
+    ctx.link.SendBytes(PresenceQueryFrame(address));
+    const QString reply = ctx.link.ReadReply(1, kScanSilenceMs);
+    if (presenceAnswered(address, reply, ctx.link.LastReply())) scan.answered.append(entry);
+    else scan.silent.append(entry);
+    if (ctx.link.fault() != 0) break;
+    ctx.clock().sleepMs(kScanPauseMs);
+  }
+  const int fault = ctx.link.fault();
+  ctx.link.CloseLink();
+  if (fault != 0) {  // a broken port is not a device that stayed silent
+    ctx.link.ReportLinkError(fault);
+    scan.result = linkFailure(ctx);
+    return scan;
+  }
+  scan.result.written = true;
+  scan.text = ScanReportText(static_cast<int>(target->AddressQueue.size()), scan.answered, scan.silent);
+  return scan;
 }
 
 std::optional<QString> ScanDevices(Context& ctx) {
   Station& st = ctx.station;
   const AddressMode former = st.Option2;
   if (former != AddressMode::Queue) chooseAddressMode(ctx, 2);
-  if (!ResolveAddressTarget(ctx) || !ctx.link.OpenLink()) {
-    restoreAddressMode(ctx, former);
-    return std::nullopt;
-  }
-  const QByteArray queue = st.target.AddressQueue;
-  QByteArray connected;
-  QByteArray notConnected;
-  for (const char entry : queue) {
-    const auto address = static_cast<quint8>(entry);
-    // A late answer of the device before must not count for this one.
-    ctx.link.port().discardInput();
-    ctx.link.SendBytes(PresenceQueryFrame(address));
-    const QString reply = ctx.link.ReadReply(1, kScanSilenceMs);
-    if (presenceAnswered(address, reply, ctx.link.LastReply())) connected.append(entry);
-    else notConnected.append(entry);
-    if (ctx.link.fault() != 0) break;
-    ctx.clock().sleepMs(kScanPauseMs);
-  }
+  const ScanReport scan = ScanAddresses(ctx, ScanRequest{checkedAddresses(st.ListView1)});
   restoreAddressMode(ctx, former);
-  const int fault = ctx.link.fault();
-  ctx.link.CloseLink();
-  if (fault != 0) {  // a broken port is not a device that stayed silent
-    ctx.link.ReportLinkError(fault);
-    return std::nullopt;
-  }
-  return ScanReportText(static_cast<int>(queue.size()), connected, notConnected);
+  if (scan.result.target) st.target = *scan.result.target;
+  if (!scan.result.sent()) return std::nullopt;
+  return scan.text;
 }
 
 void AnnounceReport(Context& ctx) {

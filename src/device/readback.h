@@ -6,15 +6,27 @@
 #include <QString>
 #include <optional>
 
+#include "device/device_requests.h"
 #include "send/send_steps.h"
 
 namespace caption {
+
+// The status of one device: an address that is not a number 0..255 and the broadcast address
+// are refused; the busy notice; the status request and its two counted replies (3 bytes, then
+// L + 39, 500 ms of silence each). The report names the address as `shownAs` (empty: its number).
+// A failure: its message shown (a broken port: the link's), the notice hidden, the link closed.
+StatusReport ReadStatus(const SendContext& ctx, const StatusRequest& request);
 
 // `ReadDeviceStatus`: the status request to the address in `Text1` and its two counted replies
 // (3 bytes, then L + 39, 500 ms of silence each). Returns the report text for `Form2` (caption
 // "字幕信息"), or std::nullopt after the broadcast refusal or a failure (its message shown, the
 // notice hidden, the link closed).
 std::optional<QString> ReadDeviceStatus(Context& ctx);
+
+// The scan: the presence query to each address of the request in turn, 301 ms of silence per
+// device and 51 ms after each. An empty list (the queue message) or one above 255 is refused;
+// a port that fails to open or breaks during the scan is a link failure (its message shown).
+ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request);
 
 // `ScanDevices`: the presence query to every checked row of the device list (the queue option is
 // selected for the scan and the former option selection restored afterwards), 301 ms of silence

@@ -159,9 +159,9 @@ void DeviceLink::ReportLinkError(int number) {
     const qint64 now = clock_.nowMs();
     tapEvent(e, now, now);
   }
-  const QString entry = entryText();  // before the selector may change
-  if (number == kNoSuchPort && onNoSuchPort) onNoSuchPort();
-  tell(op_, Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entry));
+  lastError_ = number;
+  op_.ask(Message{Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entryText()), Buttons::Ok, Answer::Ok,
+                  number});
 }
 
 }  // namespace caption

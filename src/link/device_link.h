@@ -44,9 +44,12 @@ class DeviceLink {
   // `HexReply` text, or "Err" after the silence exceeded the timeout (the waiting bytes are
   // discarded) or when the port failed. Window events do not run.
   QString ReadReply(quint16 count, quint32 timeoutMs);
-  // `ReportLinkError`: a message box (error icon, OK, title "警告！") with the error's text;
-  // nothing for 0. For 8002 `onNoSuchPort` runs first (the port selector goes back to "关闭").
+  // `ReportLinkError`: a message box (error icon, OK, title "警告！") with the error's text and
+  // its number in `Message::linkError`; nothing for 0. What the window does about the error
+  // (a missing port is deselected) is its own business: it sees the number with the box.
   void ReportLinkError(int number);
+  // The number of the last error reported, 0 before any; operations return it in their result.
+  int lastError() const { return lastError_; }
 
   // The bytes of the last reply (`LastReply`): as many as the last ReadReply asked for, zero
   // until they arrive.
@@ -63,8 +66,6 @@ class DeviceLink {
   SerialPort& port() { return port_; }
   Clock& clock() { return clock_; }
 
-  // Set by the port selection: runs before the message of error 8002.
-  std::function<void()> onNoSuchPort;
   // The port selector's entry text for messages ("COM3"); the port name when unset.
   std::function<QString()> portEntryText;
   // Before the port opens: claims it against other programs; a non-empty text is the refusal,
@@ -89,6 +90,7 @@ class DeviceLink {
   LineTap* tap_ = nullptr;
   qint64 lastEventEndMs_ = -1;
   QString claimed_;  // the port name claimed at the last open, until it closes
+  int lastError_ = 0;
 };
 
 }  // namespace caption

@@ -16,6 +16,9 @@ struct Message {
   QString text;
   Buttons buttons = Buttons::Ok;
   Answer defaultAnswer = Answer::Ok;  // the button that Enter presses
+  // The link error number this box reports (0: the box is not a link failure). The window
+  // acts on it before the box shows: a port that does not exist is deselected.
+  int linkError = 0;
   bool operator==(const Message&) const = default;
 };
 
@@ -31,6 +34,9 @@ class Operator {
   // The main window: enabled or disabled, and brought back from a minimised state.
   virtual void setMainWindowEnabled(bool enabled) = 0;
   virtual void restoreMainWindow() = 0;
+  // The secondary window (the splash, a report or a viewer) hidden when it shows; events run
+  // afterwards at the caller's choice. Nothing where there is no such window.
+  virtual void hideSecondaryWindow() {}
 };
 
 // A message box with one OK button.

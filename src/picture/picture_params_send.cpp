@@ -21,11 +21,12 @@ StoreKind storeOfSendMode(int sendMode) {
   return StoreKind::LogoOrQr;
 }
 
-Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style) {
-  if (!ResolveAddressTarget(ctx)) return Outcome::Stopped;
-  if (!ctx.link.OpenLink()) return Outcome::LinkFailed;
-  const AddressTarget& t = ctx.station.target;
-  ctx.link.SendBytes(PictureParamFrame(t, horizontalOffset, verticalOffset, style, storeOfSendMode(ctx.station.SendMode())));
+Result MovePicture(const SendContext& ctx, const PictureParamsRequest& request) {
+  const auto target = resolveFor(ctx, request.target);
+  if (!target) return targetRefused(request.target);
+  if (!ctx.link.OpenLink()) return linkFailure(ctx);
+  const AddressTarget& t = *target;
+  ctx.link.SendBytes(PictureParamFrame(t, request.x, request.y, request.style, request.store));
   ctx.link.WaitSent();
   if (t.QueueCount() > 0) {
     ctx.link.SendBytes(QueueBlock(t));
@@ -33,12 +34,24 @@ Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 vertic
   }
   const int fault = ctx.link.fault();
   ctx.link.CloseLink();
+  Result result;
   if (fault != 0) {
     ctx.link.ReportLinkError(fault);
-    return Outcome::LinkFailed;
+    result = linkFailure(ctx);
+  } else {
+    ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
   }
-  ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
-  return Outcome::Done;
+  result.target = target;
+  result.written = true;
+  return result;
+}
+
+Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style) {
+  const PictureParamsRequest request{targetChoiceOf(ctx.station), horizontalOffset, verticalOffset, style,
+                                     storeOfSendMode(ctx.station.SendMode())};
+  const Result result = MovePicture(ctx, request);
+  if (result.target) ctx.station.target = *result.target;
+  return result.outcome;
 }
 
 Outcome ChangeStaticPictureParams(Context& ctx) {

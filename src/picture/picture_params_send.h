@@ -12,10 +12,23 @@ namespace caption {
 // 5 the power-on picture, any other mode the logo or QR code.
 StoreKind storeOfSendMode(int sendMode);
 
+// Moves and restyles a picture a store already holds.
+struct PictureParamsRequest {
+  TargetChoice target;
+  quint16 x = 0;      // horizontal offset 0..860
+  quint16 y = 0;      // vertical offset 0..620
+  quint8 style = 0;   // `StyleByte` of brightness and background
+  StoreKind store = StoreKind::LogoOrQr;
+};
+
 // Resolves the target (an empty queue: its message, Stopped), opens the link (failure:
-// LinkFailed), writes the `PictureParamFrame` with the offsets (0..860, 0..620) and `style`,
-// waits until it is sent, writes the queued addresses as a second write and waits again, closes
-// the link and shows "操作完成" for 1000 ms. A port that broke is reported (LinkFailed, no notice).
+// LinkFailed), writes the `PictureParamFrame` for the request's store, waits until it is sent,
+// writes the queued addresses as a second write and waits again, closes the link and shows
+// "操作完成" for 1000 ms. A port that broke is reported (LinkFailed, no notice).
+Result MovePicture(const SendContext& ctx, const PictureParamsRequest& request);
+
+// `MovePicture` with the offsets (0..860, 0..620) and `style`, for the window's target and the
+// store of its send mode.
 Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style);
 
 // "修改参数": `Text22`, `Text9`, `Combo27` and `Combo13` of the static picture panel.

@@ -1,69 +1,107 @@
 #include "picture/picture_send.h"
 
+#include "picture/picture_file.h"
 #include "protocol/frames.h"
-#include "station/numbers.h"
-#include "send/countdown.h"
+#include "send/restart.h"
 #include "send/verify.h"
 
 namespace caption {
 
-void PictureContext::hideSecondaryWindow() {
-  ctx.station.Form2Visible = false;
-  if (hideForm2) hideForm2();
-  ctx.clock().processEvents();
-}
-
-Outcome SendPicture(Context& ctx, const DeviceBitmap& bitmap, const PictureTransfer& transfer) {
-  if (!ResolveAddressTarget(ctx)) {
+Result SendPicture(const SendContext& ctx, const TargetChoice& choice, const DeviceBitmap& bitmap,
+                   const PictureTransfer& transfer) {
+  const auto target = resolveFor(ctx, choice);
+  if (!target) {
     ctx.op.hideNotice();
-    return Outcome::Stopped;
+    return targetRefused(choice);
   }
+  Result result;
+  result.target = target;
   if (transfer.openLink && !ctx.link.OpenLink()) {
     ctx.op.hideNotice();
-    return Outcome::LinkFailed;
+    result = linkFailure(ctx);
+    result.target = target;
+    return result;
   }
   ctx.clock().sleepMs(transfer.beforeHeaderMs);
-  ctx.link.SendBytes(transfer.header(ctx.station.target));
+  ctx.link.SendBytes(transfer.header(*target));
   ctx.clock().sleepMs(transfer.betweenMs);
   ctx.link.SendBytes(BitmapBlock(bitmap.rows));
   if (const int fault = ctx.link.fault(); fault != 0) {
     ctx.op.hideNotice();
     ctx.link.CloseLink();
     ctx.link.ReportLinkError(fault);
-    return Outcome::LinkFailed;
+    result = linkFailure(ctx);
+    result.target = target;
+    result.written = true;  // what went out before the port broke
+    return result;
   }
-  return Outcome::Done;
+  result.written = true;
+  return result;
 }
 
-void FinishPictureSend(PictureContext& pctx, const std::function<void()>& deviceReset, bool emptySurface) {
-  Context& ctx = pctx.ctx;
-  pctx.hideSecondaryWindow();
+std::optional<Result> refuseLoadedPicture(const SendContext& ctx, const WorkSurface& surface,
+                                          const LoadResult& loaded) {
+  Icon icon = Icon::Error;
+  QString title = QStringLiteral("错误");
+  QString message;
+  if (loaded.status != LoadStatus::Loaded) {
+    message = loadMessage(loaded);
+  } else {
+    const LimitProblem problem = checkDeviceLimits(surface.width(), surface.height());
+    if (problem == LimitProblem::None) return std::nullopt;
+    icon = Icon::None;
+    title.clear();
+    message = limitMessage(problem, LimitMessages::Picture);
+  }
+  ctx.op.hideNotice();
+  ctx.op.hideSecondaryWindow();
+  ctx.clock().processEvents();
+  return refuse(ctx, icon, title, message);
+}
+
+void FinishPictureSend(const SendContext& ctx, WorkSurface& surface, const Delivery& delivery,
+                       const PictureFinish& finish, Result& result) {
+  ctx.op.hideSecondaryWindow();
+  ctx.clock().processEvents();
   ctx.op.setMainWindowEnabled(false);
-  if (secondsIn(ctx.station.Text15) > 0) startCountdown(ctx.station, true);
+  result.countdownStarted = finish.displaySeconds > 0;
   ShowNotice(ctx, QStringLiteral("操作完成"), 2000);
   ctx.op.setMainWindowEnabled(true);
   ctx.op.restoreMainWindow();
   ctx.clock().processEvents();
   ctx.link.CloseLink();
-  TestOK(ctx);
-  if (deviceReset) deviceReset();
-  if (emptySurface) {
+  const DeliveryCheck check = checkDelivery(ctx, delivery);
+  result.failures = check.failures;
+  result.failedAddresses = check.failed;
+  if (finish.restart) Reset(ctx, delivery.target);
+  if (finish.emptySurface) {
     ctx.op.restoreMainWindow();
-    pctx.Picture1.emptyPicture();
+    surface.emptyPicture();
   }
 }
 
-QByteArray staticPictureHeader(const Station& station, const AddressTarget& target, const DeviceBitmap& bitmap) {
-  const PicturePanel& p = station.Frame12;
+QByteArray staticPictureHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
+                               bool powerOn) {
   PicturePlacement placement;
   placement.bytesPerRow = static_cast<quint8>(bitmap.bytesPerRow());
   placement.height = static_cast<quint16>(bitmap.height);
-  placement.horizontalOffset = static_cast<quint16>(boxValue(p.Text22, 860));
-  placement.verticalOffset = static_cast<quint16>(boxValue(p.Text9, 620));
-  placement.style = StyleByte(static_cast<quint8>(std::clamp(p.Combo27, 0, 4)), static_cast<quint8>(std::clamp(p.Combo13, 0, 7)));
-  placement.displaySeconds = secondsIn(station.Text15);
-  const StoreKind store = station.SendMode() == 5 ? StoreKind::PowerOn : StoreKind::Temporary;
-  return PictureDownloadFrame(target, placement, store);
+  placement.horizontalOffset = show.x;
+  placement.verticalOffset = show.y;
+  placement.style = show.style;
+  placement.displaySeconds = show.displaySeconds;
+  return PictureDownloadFrame(target, placement, powerOn ? StoreKind::PowerOn : StoreKind::Temporary);
+}
+
+QByteArray logoHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
+                      const LogoTiming& timing) {
+  PicturePlacement placement;
+  placement.bytesPerRow = static_cast<quint8>(bitmap.bytesPerRow());
+  placement.height = static_cast<quint16>(bitmap.height);
+  placement.horizontalOffset = show.x;
+  placement.verticalOffset = show.y;
+  placement.style = show.style;
+  placement.displaySeconds = show.displaySeconds;
+  return LogoDownloadFrame(target, placement, timing.pause, timing.showTime);
 }
 
 }  // namespace caption

@@ -1,30 +1,16 @@
 #pragma once
-// What the picture sends share: their context (the station's, plus the work surface, the file
-// dialog and the secondary window), the header-and-block transfer `SendPicture` and the
-// completion steps `FinishPictureSend`.
+// What the picture sends share: the header-and-block transfer `SendPicture`, the completion
+// steps `FinishPictureSend` and the header frames of the two picture stores.
 
-#include <QFont>
 #include <functional>
+#include <optional>
 
 #include "picture/device_bitmap.h"
+#include "picture/picture_requests.h"
 #include "picture/work_surface.h"
 #include "send/send_steps.h"
 
 namespace caption {
-
-struct PictureContext {
-  Context& ctx;
-  WorkSurface& Picture1;  // the work surface
-  // The open-file dialog: start directory and filter in, the chosen path out (empty: cancelled).
-  std::function<QString(const QString& startDir, const QString& filter)> pickFile;
-  // Hides the secondary window `Form2` when it is shown (unset: there is none).
-  std::function<void()> hideForm2;
-  // The font of the hidden text box `Text13`, for its display lines.
-  QFont text13Font;
-
-  // Hides `Form2` (the model's flag and the window) and lets pending window events run.
-  void hideSecondaryWindow();
-};
 
 // How one picture send transfers its bitmap.
 struct PictureTransfer {
@@ -38,19 +24,41 @@ struct PictureTransfer {
 // `SendPicture`: resolves the target (an empty queue hides the busy notice, shows the queue
 // message and sends nothing: Stopped), opens the link when asked (a failure: LinkFailed, the
 // link's message shown), pauses, writes the header, pauses, writes the `BitmapBlock`. A port
-// that broke during the writes is closed and reported: LinkFailed. Done otherwise.
-Outcome SendPicture(Context& ctx, const DeviceBitmap& bitmap, const PictureTransfer& transfer);
+// that broke during the writes is closed and reported: LinkFailed. Done otherwise, with the
+// resolved target in the result.
+Result SendPicture(const SendContext& ctx, const TargetChoice& choice, const DeviceBitmap& bitmap,
+                   const PictureTransfer& transfer);
 
-// `FinishPictureSend`: hides `Form2`, disables the main window, starts the display-time
-// countdown in `Text15` when it is above 0, shows "操作完成" for 2000 ms, enables and restores the
-// main window, lets events run, closes the link and runs the delivery check `TestOK`. Then
-// `deviceReset` when set (the logo and QR code sends), and with `emptySurface` the main window
-// is restored again and the work surface's picture emptied.
-void FinishPictureSend(PictureContext& pctx, const std::function<void()>& deviceReset, bool emptySurface);
+struct LoadResult;
 
-// The `PictureDownloadFrame` of the static picture panel for `bitmap`: size, the offsets
-// `Text22` and `Text9`, the style of `Combo27` and `Combo13`, the store of `SendMode` (5: the
-// power-on picture, else the temporary one), the display time `Text15`.
-QByteArray staticPictureHeader(const Station& station, const AddressTarget& target, const DeviceBitmap& bitmap);
+// Refuses a picture that did not load or is over a device limit: the busy notice and the
+// secondary window hidden, events run, the message (a load failure with the error icon and
+// "错误", a limit without either). Nothing when the send can go on.
+std::optional<Result> refuseLoadedPicture(const SendContext& ctx, const WorkSurface& surface,
+                                          const LoadResult& loaded);
+
+// How a picture send ends.
+struct PictureFinish {
+  quint16 displaySeconds = 0;  // above 0: the window's display-time countdown starts
+  bool restart = false;        // the logo and QR code sends: `Reset` after the delivery check
+  bool emptySurface = false;   // the work surface's picture emptied at the very end
+};
+
+// `FinishPictureSend`: the secondary window hidden, the main window disabled (a display time
+// above 0 marks the result for the window's countdown), "操作完成" for 2000 ms, the main window enabled and restored, events run, the link closed and the delivery
+// check `TestOK` (its findings go into `result`). Then the restart when asked, and with
+// `emptySurface` the main window is restored again and the work surface's picture emptied.
+void FinishPictureSend(const SendContext& ctx, WorkSurface& surface, const Delivery& delivery,
+                       const PictureFinish& finish, Result& result);
+
+// The `PictureDownloadFrame` for `bitmap`: size, offsets, style and display time of `show`, the
+// power-on store when `powerOn`, else the temporary one.
+QByteArray staticPictureHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
+                               bool powerOn);
+
+// The `LogoDownloadFrame` for `bitmap`: size, offsets, style and display time of `show`, and the
+// logo store's pause and show time.
+QByteArray logoHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
+                      const LogoTiming& timing);
 
 }  // namespace caption

@@ -1,8 +1,6 @@
 #include "picture/static_picture.h"
 
 #include "picture/picture_file.h"
-#include "picture/text_render.h"
-#include "station/numbers.h"
 
 namespace caption {
 
@@ -10,29 +8,15 @@ namespace {
 
 QString busyText() { return QStringLiteral("正在发送 …"); }
 
-// The gray setting g of `Text23`; a lone sign (accepted while typing) counts as 0.
-double graySetting(const QString& text) { return parseNumber(text).value_or(0.0); }
-
-// Refuses a picture over a device limit: the busy notice and `Form2` hidden, events run, the
-// message (OK, no icon, empty title). True when the picture is within the limits.
-bool withinPictureLimits(PictureContext& pctx) {
-  const LimitProblem problem = checkDeviceLimits(pctx.Picture1.width(), pctx.Picture1.height());
-  if (problem == LimitProblem::None) return true;
-  pctx.ctx.op.hideNotice();
-  pctx.hideSecondaryWindow();
-  tell(pctx.ctx.op, Icon::None, QString(), limitMessage(problem, LimitMessages::Picture));
-  return false;
-}
-
-// Ends a character download that stops before sending: the message, `Form2` hidden, the link
-// that the send opened closed again.
-Outcome stopTextSend(PictureContext& pctx, Icon icon, const QString& title, const QString& message) {
-  Context& ctx = pctx.ctx;
+// Ends a text picture send that stops before sending: the message, the secondary window
+// hidden, the link that the send opened closed again.
+Result stopTextSend(const SendContext& ctx, Icon icon, const QString& title, const QString& message) {
   ctx.op.hideNotice();
-  tell(ctx.op, icon, title, message);
-  pctx.hideSecondaryWindow();
+  Result stopped = refuse(ctx, icon, title, message);
+  ctx.op.hideSecondaryWindow();
+  ctx.clock().processEvents();
   ctx.link.CloseLink();
-  return Outcome::Stopped;
+  return stopped;
 }
 
 }  // namespace
@@ -41,90 +25,64 @@ QString pictureFileFilter() {
   return QStringLiteral("All files (*.bmp *.gif *.jpg *.ico *.jpeg *.png)");
 }
 
-QString PickPictureFile(PictureContext& pctx) {
-  if (!pctx.pickFile) return {};
-  return pctx.pickFile(pctx.ctx.files.programDir(), pictureFileFilter());
-}
+Result SendPictureFile(const SendContext& ctx, WorkSurface& surface, const PictureFileRequest& request) {
+  if (request.height < 1)
+    return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("图片高度必须在1到310之间"));
+  surface.reset();
+  if (request.path.isEmpty()) return Result{Outcome::Stopped};
 
-Outcome PictureDownload(PictureContext& pctx) {
-  Context& ctx = pctx.ctx;
-  Station& st = ctx.station;
-  PicturePanel& p = st.Frame12;
-  if (p.Text23.isEmpty()) p.Text23 = QStringLiteral("0");
-  const int requestedHeight = static_cast<int>(boxValue(p.Text5, kMaxFileSide));
-  if (requestedHeight < 1) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("图片高度必须在1到310之间"));
-    return Outcome::Stopped;
-  }
-  pctx.Picture1.reset();
-  const QString path = PickPictureFile(pctx);
-  if (path.isEmpty()) return Outcome::Stopped;
-
-  const LoadResult loaded = LoadScaledPicture(pctx.Picture1, requestedHeight, path);
+  const LoadResult loaded = LoadScaledPicture(surface, std::min(request.height, kMaxFileSide), request.path);
   ctx.clock().processEvents();
   ShowBusyNotice(ctx, busyText());
-  if (loaded.status != LoadStatus::Loaded) {
-    ctx.op.hideNotice();
-    pctx.hideSecondaryWindow();
-    showError(ctx, QStringLiteral("错误"), loadMessage(loaded));
-    return Outcome::Stopped;
-  }
-  if (!withinPictureLimits(pctx)) return Outcome::Stopped;
+  if (auto refused = refuseLoadedPicture(ctx, surface, loaded)) return *refused;
 
-  const DeviceBitmap bitmap = PackDeviceBitmap(pctx.Picture1.image(), pictureThreshold(graySetting(p.Text23)));
+  const DeviceBitmap bitmap = PackDeviceBitmap(surface.image(), pictureThreshold(request.gray));
   PictureTransfer transfer;
-  transfer.header = [&](const AddressTarget& target) { return staticPictureHeader(st, target, bitmap); };
-  const Outcome sent = SendPicture(ctx, bitmap, transfer);
-  if (sent != Outcome::Done) return sent;
-  FinishPictureSend(pctx, {}, true);
-  return Outcome::Done;
+  transfer.header = [&](const AddressTarget& target) {
+    return staticPictureHeader(target, bitmap, request.show, request.powerOn);
+  };
+  Result result = SendPicture(ctx, request.delivery.target, bitmap, transfer);
+  if (!result.sent()) return result;
+  FinishPictureSend(ctx, surface, request.delivery, {request.show.displaySeconds, false, true}, result);
+  return result;
 }
 
-Outcome CharacterDownload(PictureContext& pctx) {
-  Context& ctx = pctx.ctx;
-  Station& st = ctx.station;
-  PicturePanel& p = st.Frame12;
-  if (!ctx.link.OpenLink()) return Outcome::LinkFailed;
-  if (p.Text23.isEmpty()) p.Text23 = QStringLiteral("0");
+Result SendTextPicture(const SendContext& ctx, WorkSurface& surface, const TextPictureRequest& request) {
+  if (!ctx.link.OpenLink()) return linkFailure(ctx);
   ShowBusyNotice(ctx, busyText());
-  pctx.Picture1.emptyPicture();
+  surface.emptyPicture();
 
-  TextPicture text;
-  text.text = st.Text13;
-  text.fontName = fontNameOf(p);
-  text.size = static_cast<int>(boxValue(p.Text12, 514));
-  text.extraRows = std::clamp(p.Combo17, 0, 60);
-  text.verticalOffset = verticalOffsetOf(std::clamp(p.Combo15, 0, 120));
-  text.lineSpacing = std::clamp(p.Combo4, 0, 16);
-  text.bold = p.Check4;
-  if (text.size < 1)
-    return stopTextSend(pctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("字符点阵必须在1到514之间"));
-  RenderTextPicture(pctx.Picture1, text);
+  if (request.text.size < 1)
+    return stopTextSend(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("字符点阵必须在1到514之间"));
+  RenderTextPicture(surface, request.text);
 
-  const LimitProblem problem = checkDeviceLimits(pctx.Picture1.width(), pctx.Picture1.height());
+  const LimitProblem problem = checkDeviceLimits(surface.width(), surface.height());
   if (problem != LimitProblem::None)
-    return stopTextSend(pctx, Icon::None, QString(), limitMessage(problem, LimitMessages::Text));
-  if (pctx.Picture1.width() == 0 || pctx.Picture1.height() == 0)
-    return stopTextSend(pctx, Icon::Error, QStringLiteral("错误"),
+    return stopTextSend(ctx, Icon::None, QString(), limitMessage(problem, LimitMessages::Text));
+  if (surface.width() == 0 || surface.height() == 0)
+    return stopTextSend(ctx, Icon::Error, QStringLiteral("错误"),
                         QStringLiteral("字符转换成图片后没有可显示的内容，请检查文字、字体和字符点阵"));
 
   ShowBusyNotice(ctx, busyText());
-  const DeviceBitmap bitmap = PackDeviceBitmap(pctx.Picture1.image(), kTextThreshold);
+  const DeviceBitmap bitmap = PackDeviceBitmap(surface.image(), kTextThreshold);
   PictureTransfer transfer;
-  transfer.header = [&](const AddressTarget& target) { return staticPictureHeader(st, target, bitmap); };
+  transfer.header = [&](const AddressTarget& target) {
+    return staticPictureHeader(target, bitmap, request.show, request.powerOn);
+  };
   transfer.openLink = false;
   transfer.beforeHeaderMs = 0;
   transfer.betweenMs = 20;
-  const Outcome sent = SendPicture(ctx, bitmap, transfer);
-  if (sent == Outcome::Stopped) {
-    pctx.hideSecondaryWindow();
+  Result result = SendPicture(ctx, request.delivery.target, bitmap, transfer);
+  if (result.outcome == Outcome::Stopped) {
+    ctx.op.hideSecondaryWindow();
+    ctx.clock().processEvents();
     ctx.link.CloseLink();
   }
-  if (sent != Outcome::Done) return sent;
+  if (!result.sent()) return result;
   ctx.op.restoreMainWindow();
   ctx.clock().processEvents();
-  FinishPictureSend(pctx, {}, false);
-  return Outcome::Done;
+  FinishPictureSend(ctx, surface, request.delivery, {request.show.displaySeconds, false, false}, result);
+  return result;
 }
 
 Conversion convertPictureFile(const QString& path, int requestedHeight, qint64 threshold) {

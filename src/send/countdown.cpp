@@ -7,10 +7,10 @@ namespace caption {
 
 quint16 secondsIn(const QString& field) { return static_cast<quint16>(boxValue(field, 60000)); }
 
-void SendAutoClose(Context& ctx, const AddressTarget& target, quint16 seconds) {
+void SendAutoClose(const SendContext& ctx, const AddressTarget& target, quint16 seconds, bool scrollText) {
   ctx.clock().sleepMs(20);
   if (!ctx.link.OpenLink()) return;
-  ctx.link.SendBytes(AutoCloseFrame(target, seconds, ctx.station.SendMode() <= 1));
+  ctx.link.SendBytes(AutoCloseFrame(target, seconds, scrollText));
   ctx.link.WaitSent();
   ctx.link.CloseLink();
   if (const int fault = ctx.link.fault(); fault != 0) ctx.link.ReportLinkError(fault);

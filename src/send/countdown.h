@@ -6,8 +6,9 @@
 
 namespace caption {
 
-// `SendAutoClose`: 20 ms, open, one `AutoCloseFrame` with `seconds`, wait until sent, close.
-void SendAutoClose(Context& ctx, const AddressTarget& target, quint16 seconds);
+// `SendAutoClose`: 20 ms, open, one `AutoCloseFrame` with `seconds` (`scrollText`: the content
+// is a scrolling text, send modes 0 and 1), wait until sent, close.
+void SendAutoClose(const SendContext& ctx, const AddressTarget& target, quint16 seconds, bool scrollText);
 
 // Starts the countdown in `Text18` (onPicture false) or `Text15` (true) from that field's value.
 void startCountdown(Station& station, bool onPicture);

@@ -4,12 +4,12 @@
 
 namespace caption {
 
-void Reset(Context& ctx) {
-  if (!openForTarget(ctx)) return;
-  const AddressTarget& t = ctx.station.target;
-  ctx.link.SendBytes(RestartFrame(t));
+void Reset(const SendContext& ctx, const TargetChoice& choice) {
+  const auto target = resolveFor(ctx, choice);
+  if (!target || !ctx.link.OpenLink()) return;
+  ctx.link.SendBytes(RestartFrame(*target));
   ctx.link.WaitSent();
-  if (t.QueueCount() > 0) ctx.link.SendBytes(QueueBlock(t));
+  if (target->QueueCount() > 0) ctx.link.SendBytes(QueueBlock(*target));
   closeAfterWrites(ctx);
 }
 

@@ -5,7 +5,7 @@
 
 namespace caption {
 
-void ShowNotice(Context& ctx, const QString& text, qint64 ms) {
+void ShowNotice(const SendContext& ctx, const QString& text, qint64 ms) {
   ctx.op.showNotice(text);
   ctx.clock().processEvents();
   ctx.op.beep();
@@ -13,13 +13,28 @@ void ShowNotice(Context& ctx, const QString& text, qint64 ms) {
   ctx.op.hideNotice();
 }
 
-void ShowBusyNotice(Context& ctx, const QString& text) {
+void ShowBusyNotice(const SendContext& ctx, const QString& text) {
   ctx.op.showNotice(text);
   ctx.clock().processEvents();
 }
 
-void showError(Context& ctx, const QString& title, const QString& text) {
+void showError(const SendContext& ctx, const QString& title, const QString& text) {
   tell(ctx.op, Icon::Error, title, text);
+}
+
+Result refuse(const SendContext& ctx, Icon icon, const QString& title, const QString& text) {
+  tell(ctx.op, icon, title, text);
+  Result result;
+  result.outcome = Outcome::Stopped;
+  result.message = text;
+  return result;
+}
+
+Result linkFailure(const SendContext& ctx) {
+  Result result;
+  result.outcome = Outcome::LinkFailed;
+  result.linkError = ctx.link.lastError();
+  return result;
 }
 
 QString queueMessage() {
@@ -32,38 +47,59 @@ std::optional<quint8> specifiedAddress(const Station& station) {
   return static_cast<quint8>(*value);
 }
 
-bool ResolveAddressTarget(Context& ctx) {
-  const Station& st = ctx.station;
-  const auto address = specifiedAddress(st);
-  const TargetResolution r =
-      resolveTarget(st.Option2, address ? QString::number(*address) : QString(), st.ListView1);
-  switch (r.problem) {
+namespace {
+
+QString targetMessage(TargetProblem problem) {
+  switch (problem) {
     case TargetProblem::None:
-      ctx.station.target = r.target;
-      return true;
+      break;
     case TargetProblem::EmptyQueue:
-      showError(ctx, QString(), queueMessage());
-      return false;
+      return queueMessage();
     case TargetProblem::QueueTooLong:
-      showError(ctx, QStringLiteral("错误"), QStringLiteral("按地址队列发送时最多只能选择255个地址"));
-      return false;
+      return QStringLiteral("按地址队列发送时最多只能选择255个地址");
     case TargetProblem::NoAddress:
-      showError(ctx, QStringLiteral("错误"), QStringLiteral("地址码必须为0-255的十进制数"));
-      return false;
+      return QStringLiteral("地址码必须为0-255的十进制数");
   }
-  return false;
+  return {};
 }
 
-bool checkSendable(Context& ctx, const QString& text) {
+}  // namespace
+
+std::optional<AddressTarget> resolveFor(const SendContext& ctx, const TargetChoice& choice) {
+  const TargetResolution r = resolveChoice(choice);
+  if (r.ok()) return r.target;
+  // The queue message has no title; the other two are titled like every input error.
+  const QString title = r.problem == TargetProblem::EmptyQueue ? QString() : QStringLiteral("错误");
+  showError(ctx, title, targetMessage(r.problem));
+  return std::nullopt;
+}
+
+Result targetRefused(const TargetChoice& choice) {
+  Result result;
+  result.outcome = Outcome::Stopped;
+  result.message = targetMessage(resolveChoice(choice).problem);
+  return result;
+}
+
+bool ResolveAddressTarget(Context& ctx) {
+  const auto target = resolveFor(ctx, targetChoiceOf(ctx.station));
+  if (target) ctx.station.target = *target;
+  return target.has_value();
+}
+
+QString unsendableMessage(const QString& text) {
   const auto bad = findUnsendable(text);
-  if (!bad) return true;
+  if (!bad) return {};
   const QString shown = bad->character.size() == 1 && bad->character[0].unicode() < 32
                             ? QStringLiteral("控制字符%1").arg(bad->character[0].unicode())
                             : bad->character;
-  showError(ctx, QStringLiteral("错误"),
-            QStringLiteral("信息中有设备不能显示的字符“%1”（第%2个字符），请删除后再发送")
-                .arg(shown)
-                .arg(bad->position + 1));
+  return QStringLiteral("信息中有设备不能显示的字符“%1”（第%2个字符），请删除后再发送").arg(shown).arg(bad->position + 1);
+}
+
+bool checkSendable(const SendContext& ctx, const QString& text) {
+  const QString message = unsendableMessage(text);
+  if (message.isEmpty()) return true;
+  showError(ctx, QStringLiteral("错误"), message);
   return false;
 }
 
@@ -72,7 +108,7 @@ bool openForTarget(Context& ctx) {
   return ctx.link.OpenLink();
 }
 
-void closeAfterWrites(Context& ctx) {
+void closeAfterWrites(const SendContext& ctx) {
   const int fault = ctx.link.fault();
   ctx.link.CloseLink();
   if (fault != 0) ctx.link.ReportLinkError(fault);

@@ -2,25 +2,27 @@
 // The steps the content sends and device commands share: notices, the target resolution, the
 // sendability check, opening the link for a target and ending a command's writes. The
 // delivery check (verify.h), the auto-close countdown (countdown.h) and the restart after a
-// logo or QR code (restart.h) sit beside them.
+// logo or QR code (restart.h) sit beside them. The steps that take a SendContext work from a
+// request; those that take a Context read the window's settings model.
 
 #include <optional>
 
+#include "link/send_context.h"
+#include "send/request.h"
 #include "station/context.h"
 
 namespace caption {
 
-// How an operation ended: ran to its end (also when the delivery check listed failures),
-// stopped at an error message, or stopped because the port could not be opened or broke (the
-// link's message was shown; the steps that would talk to the devices again are skipped).
-enum class Outcome { Done, Stopped, LinkFailed };
-
 // `ShowNotice`: the notice box with `text`, events run, a beep, `ms` of pause, then hidden.
-void ShowNotice(Context& ctx, const QString& text, qint64 ms);
+void ShowNotice(const SendContext& ctx, const QString& text, qint64 ms);
 // `ShowBusyNotice`: the notice box with `text` until a later notice or a failure hides it.
-void ShowBusyNotice(Context& ctx, const QString& text);
+void ShowBusyNotice(const SendContext& ctx, const QString& text);
 // A message box with the error icon and one OK button.
-void showError(Context& ctx, const QString& title, const QString& text);
+void showError(const SendContext& ctx, const QString& title, const QString& text);
+// A refusal: the box (icon, title, text, OK) and the Stopped result that carries its text.
+Result refuse(const SendContext& ctx, Icon icon, const QString& title, const QString& text);
+// The result of a send that the link stopped: the number of the error it reported.
+Result linkFailure(const SendContext& ctx);
 
 // The message of an address queue with no checked row.
 QString queueMessage();
@@ -29,6 +31,13 @@ QString queueMessage();
 // as 7), when it is 0..255.
 std::optional<quint8> specifiedAddress(const Station& station);
 
+// The target of `choice`, or nothing after the message that refuses it: the queue message for
+// an empty queue, its own messages for a queue above 255 and for an address that is not 0..255.
+std::optional<AddressTarget> resolveFor(const SendContext& ctx, const TargetChoice& choice);
+
+// The Stopped result after resolveFor refused `choice`: it carries the message that was shown.
+Result targetRefused(const TargetChoice& choice);
+
 // `ResolveAddressTarget`: fills `station.target` from the address-mode options. False when the
 // queue mode has nothing to send to (the queue message was shown, the target left as it was),
 // when the queue is longer than 255, or when the specified address is not a number 0..255.
@@ -36,12 +45,14 @@ bool ResolveAddressTarget(Context& ctx);
 
 // Refuses a text that holds a character the devices cannot receive (no GBK code, or a control
 // code below 17 other than CR and LF) with an error box; true when the text can be sent.
-bool checkSendable(Context& ctx, const QString& text);
+bool checkSendable(const SendContext& ctx, const QString& text);
+// The message that refuses such a text; empty when it can be sent.
+QString unsendableMessage(const QString& text);
 
 // Resolves the target and opens the link; false (nothing to write) when either fails.
 bool openForTarget(Context& ctx);
 
 // Ends a command's writes: the link is closed and a port that broke meanwhile is reported.
-void closeAfterWrites(Context& ctx);
+void closeAfterWrites(const SendContext& ctx);
 
 }  // namespace caption

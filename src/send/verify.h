@@ -7,13 +7,22 @@
 
 namespace caption {
 
-// `TestOK`: with `Check1` ticked and an address mode other than broadcast, sends the 0xD2 query
-// to each target (the checked rows, or the specified address) and waits 100 ms for one byte.
-// Returns the failure list: each address that answered another byte than 0x00 followed by ",",
-// each silent one followed by ", ", in target order; shown in a box titled
-// "以下为没有发送成功的设备地址码" when not empty. The shared target is not changed.
-// `linkFailed` (optional) tells whether the port could not be opened or broke during the check
-// (the link's message was shown); the list is then empty or incomplete.
+// What the delivery check found.
+struct DeliveryCheck {
+  QString failures;         // as the box lists them: "7," (another answer) or "7, " (silent)
+  QByteArray failed;        // the same addresses, in target order
+  bool linkFailed = false;  // the port could not be opened or broke (the link's message shown)
+};
+
+// `TestOK`: when `delivery.verify` is set and the target is not a broadcast, sends the 0xD2
+// query to each target (the queue, or the one address) and waits 100 ms for one byte. Each
+// address that answered another byte than 0x00 is listed followed by ",", each silent one
+// followed by ", ", in target order; a list that is not empty is shown in a box titled
+// "以下为没有发送成功的设备地址码". An empty queue shows the queue message and asks nobody.
+DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery);
+
+// `TestOK` for the window's settings: `Check1`, the address mode, the checked rows or `Text1`.
+// Returns the failure list; `linkFailed` (optional) tells whether the port failed meanwhile.
 QString TestOK(Context& ctx, bool* linkFailed = nullptr);
 
 }  // namespace caption

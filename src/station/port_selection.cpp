@@ -47,7 +47,12 @@ QStringList portListEntries(const PortMap& map) {
 
 void bindPortSelection(Context& ctx) {
   ctx.link.portEntryText = [&ctx] { return ctx.station.portEntry(); };
-  ctx.link.onNoSuchPort = [&ctx] { SelectPort(ctx, 0); };
+}
+
+bool forgetMissingPort(Context& ctx, int linkError) {
+  if (linkError != kNoSuchPort || ctx.station.Combo1 == 0) return false;
+  SelectPort(ctx, 0);
+  return true;
 }
 
 int SelectPort(Context& ctx, int index) {
@@ -71,6 +76,7 @@ int SelectPort(Context& ctx, int index) {
   if (!st.Form2Visible) {
     const int error = port.open();
     if (error != kLinkOk) {
+      forgetMissingPort(ctx, error);  // the selector shows "关闭" by the time the box comes up
       ctx.link.ReportLinkError(error);
       if (error != kNoSuchPort) st.Combo1Visible = true;
       return error;

@@ -15,9 +15,14 @@ namespace caption {
 // Returns the link error number (0 on success).
 int SelectPort(Context& ctx, int index);
 
-// Makes the link's error report use the port selector: the entry text for messages, and the
-// selector back to "关闭" on 8002. `ctx` must outlive the link's use of it.
+// Makes the link's error report name the port selector's entry. `ctx` must outlive the link's
+// use of it.
 void bindPortSelection(Context& ctx);
+
+// The window's part in a link failure that an operation reported (`linkError` of its box or
+// result): a port that does not exist (8002) puts the selector back to "关闭" and writes "0" to
+// COM.TXT, once; any other number changes nothing. Returns whether the selector changed.
+bool forgetMissingPort(Context& ctx, int linkError);
 
 // Recomputes `Label25` from the selector and the baud-rate index. While a port is chosen, a note
 // may take the place of the empty line: what broke the line (`lineState`: an unplugged device, a

@@ -75,6 +75,7 @@ void restoreSendMode(Context& ctx) {
 void testSavedPort(Context& ctx) {
   if (ctx.station.Combo1 < 1) return;
   if (ctx.link.OpenLink()) ctx.link.CloseLink();
+  else forgetMissingPort(ctx, ctx.link.lastError());
 }
 
 void SaveTextDrafts(Context& ctx) {

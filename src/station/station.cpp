@@ -1,5 +1,7 @@
 #include "station/station.h"
 
+#include "station/numbers.h"
+
 namespace caption {
 
 QStringList portEntries() {
@@ -40,6 +42,21 @@ QString Station::sendButtonCaption() const {
 QString LinkStatusText(const QString& portEntry, const QString& baudEntry) {
   return QStringLiteral("  串 口：") + portEntry + QStringLiteral("\r\n\r\n  波特率：") + baudEntry +
          QStringLiteral("BPS");
+}
+
+TargetChoice targetChoiceOf(const Station& station) {
+  switch (station.Option2) {
+    case AddressMode::Broadcast:
+      break;
+    case AddressMode::Specified: {
+      const auto value = wholeValue(station.Text1);
+      if (!value || *value < 0 || *value > 255) return TargetChoice::one(std::nullopt);
+      return TargetChoice::one(static_cast<quint8>(*value));
+    }
+    case AddressMode::Queue:
+      return TargetChoice::queueOf(checkedAddresses(station.ListView1));
+  }
+  return TargetChoice::everybody();
 }
 
 }  // namespace caption

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "protocol/address_target.h"
+#include "protocol/target_choice.h"
 #include "station/picture_panel.h"
 #include "station/qr_panel.h"
 
@@ -122,6 +123,10 @@ struct Station {
   bool text18Highlighted() const { return countdown.running && !countdown.CountdownOnPicture; }
   bool text15Highlighted() const { return countdown.running && countdown.CountdownOnPicture; }
 };
+
+// Who the address-mode options `Option2` choose: everybody, the address in `Text1` (its
+// whole value 0..255), or the checked rows of the device list.
+TargetChoice targetChoiceOf(const Station& station);
 
 // `LinkStatusText`: "  串 口：" + port entry + CR LF + CR LF + "  波特率：" + rate + "BPS".
 QString LinkStatusText(const QString& portEntry, const QString& baudEntry);

@@ -1,22 +1,17 @@
 #include "text/auto_close.h"
 
-#include "protocol/frames.h"
-#include "send/countdown.h"
-
 namespace caption {
 
-void FinishTextSend(Context& ctx) {
-  Station& st = ctx.station;
-  const quint16 seconds = secondsIn(st.Text18);
-  if (seconds == 0) return;
-  st.countdown.CountdownOnPicture = false;
+bool autoCloseText(const SendContext& ctx, const TargetChoice& choice, quint16 seconds, bool scrollText) {
+  if (seconds == 0) return false;
   ctx.clock().sleepMs(100);
-  if (!ResolveAddressTarget(ctx)) {
+  const auto target = resolveFor(ctx, choice);
+  if (!target) {
     ctx.op.hideNotice();
-    return;
+    return false;
   }
-  SendAutoClose(ctx, st.target, seconds);
-  if (st.SendMode() < 4) startCountdown(st, false);
+  SendAutoClose(ctx, *target, seconds, scrollText);
+  return true;
 }
 
 }  // namespace caption

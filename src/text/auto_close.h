@@ -5,8 +5,10 @@
 
 namespace caption {
 
-// `FinishTextSend`: when `Text18` is above 0, pauses 100 ms, resolves the target, sends the
-// `AutoCloseFrame` and (for send modes below 4) starts the countdown in `Text18`.
-void FinishTextSend(Context& ctx);
+// The auto-close step: when `seconds` is above 0, pauses 100 ms, resolves the target (its
+// message and the busy notice hidden when it cannot be) and sends the `AutoCloseFrame`
+// (`scrollText`: the content is a scrolling text). Returns whether the frame was due, so that
+// the window counts the seconds down.
+bool autoCloseText(const SendContext& ctx, const TargetChoice& choice, quint16 seconds, bool scrollText);
 
 }  // namespace caption

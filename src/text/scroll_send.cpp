@@ -2,21 +2,15 @@
 
 #include "protocol/frames.h"
 #include "protocol/gbk.h"
-#include "text/auto_close.h"
-#include "text/static_send.h"
 #include "send/verify.h"
+#include "text/auto_close.h"
 
 namespace caption {
 
 namespace {
 
-bool isEmptyMessage(const QString& text) {
-  return text.isEmpty() || text == QStringLiteral(" ") || text == QStringLiteral("\u3000") ||
-         text == QStringLiteral("\r\n");
-}
-
 // Ends a send after its frames: the link's fault if one broke the port, else the notice.
-Outcome finishWrites(Context& ctx, bool restoreWindow) {
+Outcome finishWrites(const SendContext& ctx, bool restoreWindow) {
   if (const int fault = ctx.link.fault(); fault != 0) {
     ctx.op.hideNotice();
     ctx.link.CloseLink();
@@ -34,11 +28,64 @@ Outcome finishWrites(Context& ctx, bool restoreWindow) {
   return Outcome::Done;
 }
 
+Result resultOf(const SendContext& ctx, Outcome outcome, const std::optional<AddressTarget>& target) {
+  Result result = outcome == Outcome::LinkFailed ? linkFailure(ctx) : Result{outcome};
+  result.target = target;
+  return result;
+}
+
+// The replace and append sends: the target, `GDFS_ZK`, the main window restored.
+Result sendScroll(const SendContext& ctx, const ScrollTextRequest& request) {
+  const auto target = resolveFor(ctx, request.delivery.target);
+  if (!target) {
+    ctx.op.hideNotice();
+    return targetRefused(request.delivery.target);
+  }
+  const quint8 writeMode = request.write == ScrollWrite::Append ? 1 : 0;
+  const Outcome outcome = GDFS_ZK(ctx, *target, request.text, writeMode, request.smallFont ? 1 : 0);
+  ctx.clock().processEvents();
+  ctx.op.restoreMainWindow();
+  ctx.clock().processEvents();
+  return resultOf(ctx, outcome, target);
+}
+
+// `SavePowerOnScroll`: the text as the devices' power-on scrolling message (command 0x80).
+Result savePowerOn(const SendContext& ctx, const ScrollTextRequest& request) {
+  const QByteArray codes = EncodeScrollText(request.text);
+  if (codes.size() > kPowerOnByteLimit) {
+    ctx.op.hideNotice();
+    return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("输入的信息太长了"));
+  }
+  const auto target = resolveFor(ctx, request.delivery.target);
+  if (!target) return targetRefused(request.delivery.target);  // the busy notice stays shown
+  if (!ctx.link.OpenLink()) {
+    ctx.op.hideNotice();
+    return linkFailure(ctx);
+  }
+  ctx.link.SendBytes(PowerOnScrollFrame(*target, request.smallFont ? 1 : 0, static_cast<quint16>(codes.size() + 4)));
+  if (target->QueueCount() > 0) ctx.link.SendBytes(target->AddressQueue);
+  ctx.link.SendBytes(PowerOnScrollBlock(codes));
+  return resultOf(ctx, finishWrites(ctx, true), target);
+}
+
 }  // namespace
 
 bool CheckScrollLength(const QString& text) { return EncodeScrollText(text).size() / 2 <= kScrollCodeLimit; }
 
-Outcome GDFS_ZK(Context& ctx, const AddressTarget& target, const QString& text, quint8 writeMode, quint8 font) {
+bool isBlankMessage(const QString& text) {
+  return text.isEmpty() || text == QStringLiteral(" ") || text == QStringLiteral("\u3000") ||
+         text == QStringLiteral("\r\n");
+}
+
+Result refuseBlank(const SendContext& ctx) {
+  return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("输入信息不能为空"));
+}
+
+bool scrollTextAccepted(const QString& text) {
+  return !isBlankMessage(text) && !findUnsendable(text) && CheckScrollLength(text);
+}
+
+Outcome GDFS_ZK(const SendContext& ctx, const AddressTarget& target, const QString& text, quint8 writeMode, quint8 font) {
   if (!ctx.link.OpenLink()) {
     ctx.op.hideNotice();
     return Outcome::LinkFailed;
@@ -52,73 +99,26 @@ Outcome GDFS_ZK(Context& ctx, const AddressTarget& target, const QString& text, 
   return finishWrites(ctx, false);
 }
 
-Outcome SendScrollText(Context& ctx, int index) {
-  const quint8 font = ctx.station.SendMode() == 1 ? 1 : 0;
-  if (!ResolveAddressTarget(ctx)) {
+Result SendScrollMessage(const SendContext& ctx, const ScrollTextRequest& request) {
+  const QString& text = request.text;
+  if (isBlankMessage(text)) return refuseBlank(ctx);
+  if (const QString unsendable = unsendableMessage(text); !unsendable.isEmpty())
+    return refuse(ctx, Icon::Error, QStringLiteral("错误"), unsendable);
+  if (!CheckScrollLength(text)) {
     ctx.op.hideNotice();
-    return Outcome::Stopped;
-  }
-  const Outcome outcome = GDFS_ZK(ctx, ctx.station.target, ctx.station.RichTextBox1,
-                                  static_cast<quint8>(index), font);
-  ctx.clock().processEvents();
-  ctx.op.restoreMainWindow();
-  ctx.clock().processEvents();
-  return outcome;
-}
-
-Outcome SavePowerOnScroll(Context& ctx, const QString& text) {
-  const QByteArray codes = EncodeScrollText(text);
-  if (codes.size() > kPowerOnByteLimit) {
-    ctx.op.hideNotice();
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("输入的信息太长了"));
-    return Outcome::Stopped;
-  }
-  if (!ResolveAddressTarget(ctx)) return Outcome::Stopped;  // the busy notice stays shown
-  const AddressTarget& target = ctx.station.target;
-  const quint8 font = ctx.station.SendMode() == 1 ? 1 : 0;
-  if (!ctx.link.OpenLink()) {
-    ctx.op.hideNotice();
-    return Outcome::LinkFailed;
-  }
-  ctx.link.SendBytes(PowerOnScrollFrame(target, font, static_cast<quint16>(codes.size() + 4)));
-  if (target.QueueCount() > 0) ctx.link.SendBytes(target.AddressQueue);
-  ctx.link.SendBytes(PowerOnScrollBlock(codes));
-  return finishWrites(ctx, true);
-}
-
-Outcome SendTextMessage(Context& ctx, int index) {
-  Station& st = ctx.station;
-  if (st.Combo1 == 0) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("串口关闭，先选择串口"));
-    return Outcome::Stopped;
-  }
-  if (isEmptyMessage(st.RichTextBox1)) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("输入信息不能为空"));
-    return Outcome::Stopped;
-  }
-  if (st.Text18.isEmpty()) st.Text18 = QStringLiteral("0");
-  if (st.SendMode() >= 2) return SendStaticTextMessage(ctx);
-
-  if (!checkSendable(ctx, st.RichTextBox1)) return Outcome::Stopped;
-  if (!CheckScrollLength(st.RichTextBox1)) {
-    ctx.op.hideNotice();
-    showError(ctx, QStringLiteral("错误"),
-              QStringLiteral("超出范围，最多能发送") + QString::number(kScrollCodeLimit) + QStringLiteral("个字符"));
-    return Outcome::Stopped;
+    return refuse(ctx, Icon::Error, QStringLiteral("错误"),
+                  QStringLiteral("超出范围，最多能发送") + QString::number(kScrollCodeLimit) + QStringLiteral("个字符"));
   }
   ShowBusyNotice(ctx, QStringLiteral("正在发送 …"));
-  const Outcome sent = (index == 0 && st.Check5) ? SavePowerOnScroll(ctx, st.RichTextBox1)
-                                                 : SendScrollText(ctx, index);
+  Result result = request.write == ScrollWrite::PowerOn ? savePowerOn(ctx, request) : sendScroll(ctx, request);
   ctx.clock().processEvents();
-  const int mode = st.SendMode();
-  st.EditorDraft[static_cast<size_t>(mode)] = st.RichTextBox1;
-  st.DraftSent[static_cast<size_t>(mode)] = true;
-  if (sent == Outcome::LinkFailed) return sent;
-  bool linkFailed = false;
-  TestOK(ctx, &linkFailed);
-  if (linkFailed) return Outcome::LinkFailed;  // no auto-close on a line that is gone
-  FinishTextSend(ctx);
-  return sent;
+  if (result.outcome == Outcome::LinkFailed) return result;
+  const DeliveryCheck check = checkDelivery(ctx, request.delivery);
+  result.failures = check.failures;
+  result.failedAddresses = check.failed;
+  if (check.linkFailed) return linkFailure(ctx);  // no auto-close on a line that is gone
+  result.countdownStarted = autoCloseText(ctx, request.delivery.target, request.autoCloseSeconds, true);
+  return result;
 }
 
 }  // namespace caption

@@ -4,12 +4,9 @@
 
 #include "protocol/frames.h"
 #include "protocol/gbk.h"
-#include "station/numbers.h"
-#include "station/picture_panel.h"
-#include "station/static_params.h"
-#include "station/validation.h"
-#include "text/auto_close.h"
 #include "send/verify.h"
+#include "text/auto_close.h"
+#include "text/scroll_send.h"
 
 namespace caption {
 
@@ -40,7 +37,7 @@ QString wrapLines(const QString& text, int perLine) {
 }
 
 // Ends the writes of a send: the link's fault if one broke the port, else the notice.
-Outcome finishStaticWrites(Context& ctx) {
+Outcome finishStaticWrites(const SendContext& ctx) {
   if (const int fault = ctx.link.fault(); fault != 0) {
     ctx.op.hideNotice();
     ctx.link.CloseLink();
@@ -54,12 +51,9 @@ Outcome finishStaticWrites(Context& ctx) {
   return Outcome::Done;
 }
 
-// An empty position box gets the fallback text of its check before a send.
-void fillEmptyBox(QString& text, Box box) {
-  if (text.isEmpty()) text = ruleOf(box).notNumberReset.toString();
+QString dotBufferMessage() {
+  return QStringLiteral("输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距");
 }
-
-quint8 indexIn(int index, int count) { return static_cast<quint8>(std::clamp(index, 0, count - 1)); }
 
 }  // namespace
 
@@ -87,14 +81,12 @@ StaticLayout layoutStatic(const QString& text, const StaticFont& font, int spaci
   return layout;
 }
 
-QString LayoutStaticText(Context& ctx, const QString& text) {
-  const Station& st = ctx.station;
-  const StaticLayout layout =
-      layoutStatic(text, staticFontOf(st.SendMode()), indexIn(st.Combo5, static_cast<int>(lineSpacingEntries().size())));
+QString LayoutStaticText(const SendContext& ctx, const QString& text, const StaticFont& font, int spacing) {
+  const StaticLayout layout = layoutStatic(text, font, spacing);
   if (layout.scanLines > kScreenScanLines)
     showError(ctx, QString(), QStringLiteral("输入的字符加上行距结果扫描线大于480，请调整输入字符行数或行距"));
   if (layout.dotBytes > kDotBufferBytes) {
-    showError(ctx, QString(), QStringLiteral("输入的字符加上行距所占的点阵数据超出设备缓存容量，请调整输入字符或行距"));
+    showError(ctx, QString(), dotBufferMessage());
     return {};
   }
   return layout.text;
@@ -118,19 +110,18 @@ QByteArray EncodeStaticText(const QString& text) {
   return codes;
 }
 
-Outcome SendStaticText(Context& ctx, const AddressTarget& target, const QString& laidOut, bool powerOn) {
-  const Station& st = ctx.station;
+Outcome SendStaticText(const SendContext& ctx, const AddressTarget& target, const QString& laidOut,
+                       const StaticTextRequest& request) {
   const QByteArray codes = EncodeStaticText(laidOut);
   StaticTextFields fields;
-  fields.font = st.SendMode() == 3 ? 1 : 0;
-  fields.lineSpacing = indexIn(st.Combo5, static_cast<int>(lineSpacingEntries().size()));
-  fields.horizontalOffset = static_cast<quint16>(boxValue(st.Text4, 860));
-  fields.verticalPosition = static_cast<quint16>(boxValue(st.Text21, 620));
-  fields.style = StyleByte(indexIn(st.Combo26, static_cast<int>(brightnessEntries().size())),
-                           indexIn(st.Combo21, static_cast<int>(backgroundEntries().size())));
+  fields.font = request.smallFont ? 1 : 0;
+  fields.lineSpacing = static_cast<quint8>(std::clamp(request.layout.spacing, 0, 16));
+  fields.horizontalOffset = request.layout.x;
+  fields.verticalPosition = request.layout.y;
+  fields.style = request.layout.style;
   fields.codeBytes = static_cast<quint16>(codes.size());  // at most a few thousand: the buffer check
-  fields.powerOn = powerOn;
-  fields.autoCloseSeconds = secondsIn(st.Text18);
+  fields.powerOn = request.powerOn;
+  fields.autoCloseSeconds = request.autoCloseSeconds;
 
   if (!ctx.link.OpenLink()) {
     ctx.op.hideNotice();
@@ -142,40 +133,42 @@ Outcome SendStaticText(Context& ctx, const AddressTarget& target, const QString&
   return finishStaticWrites(ctx);
 }
 
-Outcome SendStaticTextMessage(Context& ctx) {
-  Station& st = ctx.station;
-  const int mode = st.SendMode();
-  if (mode != 2 && mode != 3) return Outcome::Stopped;
-  if (!checkSendable(ctx, st.RichTextBox1)) return Outcome::Stopped;
-  fillEmptyBox(st.Text4, Box::Text4);
-  fillEmptyBox(st.Text21, Box::Text21);
-
-  if (!ResolveAddressTarget(ctx)) {
+Result SendStaticMessage(const SendContext& ctx, const StaticTextRequest& request) {
+  if (isBlankMessage(request.text)) return refuseBlank(ctx);
+  if (const QString unsendable = unsendableMessage(request.text); !unsendable.isEmpty())
+    return refuse(ctx, Icon::Error, QStringLiteral("错误"), unsendable);
+  const auto target = resolveFor(ctx, request.delivery.target);
+  if (!target) {
     ctx.op.hideNotice();
-    return Outcome::Stopped;
+    return targetRefused(request.delivery.target);
   }
   if (!ctx.link.OpenLink()) {
     ctx.op.hideNotice();
-    return Outcome::LinkFailed;
+    return linkFailure(ctx);
   }
-  const QString laidOut = LayoutStaticText(ctx, st.RichTextBox1);
+  const StaticFont font = staticFontOf(request.smallFont ? 3 : 2);
+  const QString laidOut = LayoutStaticText(ctx, request.text, font, std::clamp(request.layout.spacing, 0, 16));
   if (laidOut.isEmpty()) {
     ctx.op.hideNotice();
     ctx.link.CloseLink();
-    return Outcome::Stopped;
+    return Result{Outcome::Stopped, dotBufferMessage()};
   }
   ShowBusyNotice(ctx, QStringLiteral("正在发送 …"));
-  const Outcome sent = SendStaticText(ctx, st.target, laidOut, st.Check5);
-
-  st.EditorDraft[static_cast<size_t>(mode)] = st.RichTextBox1;
-  SaveStaticParams(ctx, mode);
-  st.DraftSent[static_cast<size_t>(mode)] = true;
-  if (sent == Outcome::LinkFailed) return sent;
-  bool linkFailed = false;
-  TestOK(ctx, &linkFailed);
-  if (linkFailed) return Outcome::LinkFailed;  // no auto-close on a line that is gone
-  FinishTextSend(ctx);
-  return sent;
+  const Outcome sent = SendStaticText(ctx, *target, laidOut, request);
+  Result result = sent == Outcome::LinkFailed ? linkFailure(ctx) : Result{sent};
+  result.target = target;
+  result.written = true;
+  if (sent == Outcome::LinkFailed) return result;
+  const DeliveryCheck check = checkDelivery(ctx, request.delivery);
+  result.failures = check.failures;
+  result.failedAddresses = check.failed;
+  if (check.linkFailed) {
+    Result failed = linkFailure(ctx);
+    failed.written = true;
+    return failed;  // no auto-close on a line that is gone
+  }
+  result.countdownStarted = autoCloseText(ctx, request.delivery.target, request.autoCloseSeconds, false);
+  return result;
 }
 
 }  // namespace caption

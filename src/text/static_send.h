@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "send/send_steps.h"
+#include "text/text_requests.h"
 
 namespace caption {
 
@@ -39,26 +40,26 @@ struct StaticLayout {
 // line (the LF after it belongs to it). `spacing` is in scan lines, 0..16.
 StaticLayout layoutStatic(const QString& text, const StaticFont& font, int spacing);
 
-// `LayoutStaticText`: lays the text out for the current send mode and the spacing `Combo5`.
-// Over 480 scan lines: a warning box (error icon, empty title) and the layout goes on. Over
-// the 33152-byte buffer: an error box and the empty text.
-QString LayoutStaticText(Context& ctx, const QString& text);
+// `LayoutStaticText`: lays the text out in `font` with `spacing`. Over 480 scan lines: a warning
+// box (error icon, empty title) and the layout goes on. Over the 33152-byte buffer: an error box
+// and the empty text.
+QString LayoutStaticText(const SendContext& ctx, const QString& text, const StaticFont& font, int spacing);
 
 // `EncodeStaticText`: the device codes of a laid-out text: as `EncodeScrollText` (trailing
 // blanks dropped, two bytes per character), except that each line break and each typed ㄅ
 // (both the code A8 C5) is the single byte FF. Precondition: findUnsendable(text) is empty.
 QByteArray EncodeStaticText(const QString& text);
 
-// `SendStaticText`: the 0x23 frame with the layout row, `powerOn` and the seconds of
-// `Text18`, 5 ms, the text block; then "操作完成" for 2000 ms with the window disabled, and the
-// link closed. LinkFailed when the port cannot be opened or breaks (its message was shown).
-Outcome SendStaticText(Context& ctx, const AddressTarget& target, const QString& laidOut, bool powerOn);
+// `SendStaticText`: the 0x23 frame with the request's layout row, power-on flag and auto-close
+// seconds, 5 ms, the text block; then "操作完成" for 2000 ms with the window disabled, and the link
+// closed. LinkFailed when the port cannot be opened or breaks (its message was shown).
+Outcome SendStaticText(const SendContext& ctx, const AddressTarget& target, const QString& laidOut,
+                       const StaticTextRequest& request);
 
-// The static-text branch of `SendTextMessage`, send modes 2 and 3 (Stopped for any other
-// mode, nothing done). An empty `Text4` or `Text21` first gets its check's fallback ("3",
-// "70"). Resolves the target, opens the link, lays the text out (a refusal closes the link and
-// sends nothing), sends it, keeps the typed text as the mode's draft and the row in the mode's
-// layout file, then runs the delivery check and the auto-close step.
-Outcome SendStaticTextMessage(Context& ctx);
+// A static text: an empty text or a character the devices cannot receive is refused; the
+// target resolved, the link opened, the text laid out (a refusal closes the link and sends
+// nothing), sent; then the delivery check and the auto-close step. `Result::written` tells
+// whether the text went out.
+Result SendStaticMessage(const SendContext& ctx, const StaticTextRequest& request);
 
 }  // namespace caption

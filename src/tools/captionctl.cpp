@@ -81,15 +81,21 @@ QString fullHelp(const QCommandLineParser& global) {
   return help;
 }
 
-// Fills the targets of the station from --broadcast, --address and --queue.
-void applyTargets(Station& st, const QCommandLineParser& p) {
+// Fills the delivery of the session, and the targets of its station for the commands that
+// still go through the window's settings, from --broadcast, --address, --queue, --no-verify.
+void applyTargets(CliSession& s, const QCommandLineParser& p) {
+  Station& st = s.station;
+  Delivery& delivery = s.delivery;
   const int chosen = int(p.isSet(QStringLiteral("broadcast"))) + int(p.isSet(QStringLiteral("address"))) +
                      int(p.isSet(QStringLiteral("queue")));
   if (chosen > 1) throw UsageError{QStringLiteral("choose one of --broadcast, --address and --queue")};
   st.Check1 = !p.isSet(QStringLiteral("no-verify"));
+  delivery.verify = st.Check1;
   if (p.isSet(QStringLiteral("address"))) {
+    const int address = intOption(p, QStringLiteral("address"), 0, 255, 0);
     st.Option2 = AddressMode::Specified;
-    st.Text1 = QString::number(intOption(p, QStringLiteral("address"), 0, 255, 0));
+    st.Text1 = QString::number(address);
+    delivery.target = TargetChoice::one(static_cast<quint8>(address));
   } else if (p.isSet(QStringLiteral("queue"))) {
     st.Option2 = AddressMode::Queue;
     const QStringList items = p.value(QStringLiteral("queue")).split(QLatin1Char(','));
@@ -99,7 +105,9 @@ void applyTargets(Station& st, const QCommandLineParser& p) {
       const int a = item.trimmed().toInt(&ok);
       if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("--queue takes addresses 0..254, not \"%1\"").arg(item)};
       st.ListView1.append(DeviceRow{QString::number(a), QString(), true});
+      delivery.target.queue.append(static_cast<char>(a));
     }
+    delivery.target.mode = AddressMode::Queue;
   } else {
     st.Option2 = AddressMode::Broadcast;
   }
@@ -171,7 +179,7 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   const QString programDir = programDirectory(global.value(QStringLiteral("program-dir")));
   CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
   try {
-    applyTargets(session.station, global);
+    applyTargets(session, global);
     if (found->needsPort || (found->needsPortWhen != nullptr && found->needsPortWhen(local)))
       applyPort(session, global);
     session.startLineTrace(global.isSet(QStringLiteral("trace")) ? streams.err : nullptr,

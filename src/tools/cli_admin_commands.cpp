@@ -71,7 +71,7 @@ void fontOptions(QCommandLineParser& p) {
 int runFontDownload(CliSession& s, const QCommandLineParser& p) {
   const QString path = onlyArgument(p, QStringLiteral("font-download"), QStringLiteral("the font library file"));
   // The progress is the busy notice, one line per block on the terminal.
-  return exitStatus(DownloadFontLibrary(s.ctx, QFileInfo(path).absoluteFilePath()));
+  return exitStatus(DownloadFont(s.ctx, FontDownloadRequest{QFileInfo(path).absoluteFilePath()}));
 }
 
 void serviceOptions(QCommandLineParser& p) {

@@ -53,9 +53,9 @@ int runSubtitle(CliSession& s, const QCommandLineParser& p) {
   const QString state = onlyArgument(p, QStringLiteral("subtitle"));
   if (state != QStringLiteral("off") && state != QStringLiteral("on"))
     throw UsageError{QStringLiteral("subtitle takes off or on")};
-  const bool written = SendSubtitleSwitch(s.ctx, state == QStringLiteral("on") ? 1 : 0);
+  const Result result = SwitchCaptions(s.ctx, CaptionSwitchRequest{s.delivery.target, state == QStringLiteral("on")});
   s.clock.sleepMs(50);
-  return written ? 0 : 1;
+  return result.written ? 0 : 1;
 }
 
 void noOptions(QCommandLineParser&) {}

@@ -9,6 +9,7 @@
 #include "picture/static_picture.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
+#include "protocol/frames.h"
 #include "station/numbers.h"
 #include "station/picture_params.h"
 #include "tools/cli_commands.h"
@@ -38,14 +39,14 @@ void placementOptions(QCommandLineParser& p) {
   p.addOption({opt("time"), QStringLiteral("Display time in seconds 0..60000; 0 (the default) keeps it shown."), QStringLiteral("SECONDS")});
 }
 
-void applyPlacement(Station& st, const QCommandLineParser& p) {
-  st.Combo8 = p.isSet(opt("power-on")) ? 5 : 4;
-  PicturePanel& panel = st.Frame12;
-  panel.Text22 = QString::number(intOption(p, opt("x"), 0, 860, 1));
-  panel.Text9 = QString::number(intOption(p, opt("y"), 0, 620, 470));
-  panel.Combo27 = intOption(p, opt("brightness"), 0, 4, 1);
-  panel.Combo13 = intOption(p, opt("background"), 0, 7, 6);
-  st.Text15 = QString::number(intOption(p, opt("time"), 0, 60000, 0));
+PictureShow placementOf(const QCommandLineParser& p) {
+  PictureShow show;
+  show.x = static_cast<quint16>(intOption(p, opt("x"), 0, 860, 1));
+  show.y = static_cast<quint16>(intOption(p, opt("y"), 0, 620, 470));
+  show.style = StyleByte(static_cast<quint8>(intOption(p, opt("brightness"), 0, 4, 1)),
+                         static_cast<quint8>(intOption(p, opt("background"), 0, 7, 6)));
+  show.displaySeconds = static_cast<quint16>(intOption(p, opt("time"), 0, 60000, 0));
+  return show;
 }
 
 QString onlyArgument(const QCommandLineParser& p, const char* command, const char* what) {
@@ -64,14 +65,15 @@ void pictureOptions(QCommandLineParser& p) {
 }
 
 int runPicture(CliSession& s, const QCommandLineParser& p) {
-  const QString file = QFileInfo(onlyArgument(p, "picture", "FILE")).absoluteFilePath();
-  Station& st = s.station;
-  applyPlacement(st, p);
-  st.Frame12.Text5 = QString::number(intOption(p, opt("height"), 1, 310, 96));
-  st.Frame12.Text23 = QString::number(realOption(p, opt("gray"), -650, 650, 50));
+  PictureFileRequest request;
+  request.delivery = s.delivery;
+  request.path = QFileInfo(onlyArgument(p, "picture", "FILE")).absoluteFilePath();
+  request.height = intOption(p, opt("height"), 1, 310, 96);
+  request.gray = realOption(p, opt("gray"), -650, 650, 50);
+  request.show = placementOf(p);
+  request.powerOn = p.isSet(opt("power-on"));
   WorkSurface surface;
-  PictureContext pctx{s.ctx, surface, [&](const QString&, const QString&) { return file; }, {}, QFont()};
-  return exitStatus(PictureDownload(pctx));
+  return exitStatus(SendPictureFile(s.ctx, surface, request));
 }
 
 // ---- text-picture ----
@@ -92,30 +94,30 @@ int runTextPicture(CliSession& s, const QCommandLineParser& p) {
   QString text = onlyArgument(p, "text-picture", "TEXT");
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  Station& st = s.station;
-  PicturePanel& panel = st.Frame12;
-  applyPlacement(st, p);
-  panel.Combo16List = installedFontList();
-  panel.Combo16 = panel.Combo16List.isEmpty() ? -1 : 0;
+  TextPictureRequest request;
+  request.delivery = s.delivery;
+  request.show = placementOf(p);
+  request.powerOn = p.isSet(opt("power-on"));
+  const QStringList fonts = installedFontList();
+  request.text.fontName = fonts.isEmpty() ? QString() : fonts.first();
   if (p.isSet(opt("font"))) {
     const QString family = p.value(opt("font"));
-    const auto found = std::find_if(panel.Combo16List.begin(), panel.Combo16List.end(),
+    const auto found = std::find_if(fonts.begin(), fonts.end(),
                                     [&](const QString& f) { return f.compare(family, Qt::CaseInsensitive) == 0; });
-    if (found == panel.Combo16List.end()) throw UsageError{QStringLiteral("--font: no installed font family \"%1\"").arg(family)};
-    panel.Combo16 = static_cast<int>(found - panel.Combo16List.begin());
+    if (found == fonts.end()) throw UsageError{QStringLiteral("--font: no installed font family \"%1\"").arg(family)};
+    request.text.fontName = *found;
   }
-  panel.Text12 = QString::number(intOption(p, opt("size"), 1, 514, 32));
-  panel.Combo4 = intOption(p, opt("spacing"), 0, 16, 5);
+  request.text.size = intOption(p, opt("size"), 1, 514, 32);
+  request.text.lineSpacing = intOption(p, opt("spacing"), 0, 16, 5);
   const int offset = intOption(p, opt("offset"), -120, 120, 0);
   if (offset % 2 != 0) throw UsageError{QStringLiteral("--offset takes an even number, the steps are 2 pixels")};
-  panel.Combo15 = (offset + 120) / 2;
-  panel.Combo17 = intOption(p, opt("extra"), 0, 60, 0);
-  panel.Check4 = !p.isSet(opt("no-bold"));
-  setPictureEditorText(st, text);
-  if (p.isSet(opt("vertical"))) ToVerticalText(st, QFont());
+  request.text.verticalOffset = offset;
+  request.text.extraRows = intOption(p, opt("extra"), 0, 60, 0);
+  request.text.bold = !p.isSet(opt("no-bold"));
+  // In columns, the lines break only where the text breaks them (no box width to wrap at).
+  request.text.text = p.isSet(opt("vertical")) ? verticalArrangement(displayLines(WrapBox{text, 0, QFont()})) : text;
   WorkSurface surface;
-  PictureContext pctx{s.ctx, surface, {}, {}, QFont()};
-  return exitStatus(CharacterDownload(pctx));
+  return exitStatus(SendTextPicture(s.ctx, surface, request));
 }
 
 // ---- convert ----

@@ -5,6 +5,8 @@
 #include "picture/picture_params_send.h"
 #include "picture/qr_logo_send.h"
 #include "picture/text_render.h"
+#include "picture/vertical_text.h"
+#include "protocol/frames.h"
 #include "station/numbers.h"
 #include "tools/cli_commands.h"
 
@@ -49,16 +51,21 @@ void storeOptions(QCommandLineParser& p) {
   p.addOption({opt("time"), QStringLiteral("Display time in seconds 0..60000 (\"显示时间\"). Default 0."), QStringLiteral("SECONDS")});
 }
 
-void applyStoreOptions(Station& st, const QCommandLineParser& p) {
-  st.Combo8 = 6;
-  QrPanel& q = st.Frame8;
-  q.Text24[0] = QString::number(intOption(p, opt("height"), 1, 310, 96));
-  q.Text24[1] = QString::number(grayOption(p));
-  q.Text24[2] = QString::number(intOption(p, opt("interval"), 0, 65535, 0));
-  q.Text24[3] = QString::number(intOption(p, opt("show"), 0, 65535, 20));
-  q.Text14[0] = QString::number(intOption(p, opt("x"), 0, 860, 720));
-  q.Text14[1] = QString::number(intOption(p, opt("y"), 0, 620, 470));
-  st.Text15 = QString::number(intOption(p, opt("time"), 0, 60000, 0));
+// What both sends of the store take from the options: height, gray, place, timing.
+struct StoreSettings {
+  int height;
+  double gray;
+  PictureShow show;
+  LogoTiming timing;
+};
+StoreSettings storeSettings(const QCommandLineParser& p) {
+  StoreSettings settings{intOption(p, opt("height"), 1, 310, 96), grayOption(p), {}, {}};
+  settings.show.x = static_cast<quint16>(intOption(p, opt("x"), 0, 860, 720));
+  settings.show.y = static_cast<quint16>(intOption(p, opt("y"), 0, 620, 470));
+  settings.show.displaySeconds = static_cast<quint16>(intOption(p, opt("time"), 0, 60000, 0));
+  settings.timing.pause = static_cast<quint16>(intOption(p, opt("interval"), 0, 65535, 0));
+  settings.timing.showTime = static_cast<quint16>(intOption(p, opt("show"), 0, 65535, 20));
+  return settings;
 }
 
 // ---- qr ----
@@ -73,29 +80,35 @@ void qrOptions(QCommandLineParser& p) {
 }
 
 int runQr(CliSession& s, const QCommandLineParser& p) {
-  Station& st = s.station;
-  QrPanel& q = st.Frame8;
-  q.Text27 = onlyArgument(p, "qr", "TEXT");
-  applyStoreOptions(st, p);
+  QrCodeRequest request;
+  request.delivery = s.delivery;
+  request.text = onlyArgument(p, "qr", "TEXT");
+  const StoreSettings settings = storeSettings(p);
+  request.height = settings.height;
+  request.gray = settings.gray;
+  request.show = settings.show;
+  request.timing = settings.timing;
+  QString caption = QrPanel().Text26;  // the panel's own caption unless --caption is given
   if (p.isSet(opt("caption"))) {
-    QString caption = p.value(opt("caption"));
+    caption = p.value(opt("caption"));
     caption.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     caption.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    q.Text26 = caption;
   }
-  q.Text7 = QString::number(intOption(p, opt("caption-size"), 1, 650, 16));
-  q.Combo12List = installedFontList();
-  q.Combo12 = q.Combo12List.isEmpty() ? -1 : 0;
+  request.caption.text = caption;
+  // Without a box to wrap in, the caption's lines break only where the text breaks them.
+  if (!caption.isEmpty()) request.caption.lineCount = DisplayLineCount(WrapBox{caption, 0, QFont()});
+  request.caption.size = intOption(p, opt("caption-size"), 1, 650, 16);
+  const QStringList fonts = installedFontList();
+  request.caption.fontName = fonts.isEmpty() ? QString() : fonts.first();
   if (p.isSet(opt("caption-font"))) {
     const QString family = p.value(opt("caption-font"));
-    const auto found = std::find_if(q.Combo12List.begin(), q.Combo12List.end(),
+    const auto found = std::find_if(fonts.begin(), fonts.end(),
                                     [&](const QString& f) { return f.compare(family, Qt::CaseInsensitive) == 0; });
-    if (found == q.Combo12List.end()) throw UsageError{QStringLiteral("--caption-font: no installed font family \"%1\"").arg(family)};
-    q.Combo12 = static_cast<int>(found - q.Combo12List.begin());
+    if (found == fonts.end()) throw UsageError{QStringLiteral("--caption-font: no installed font family \"%1\"").arg(family)};
+    request.caption.fontName = *found;
   }
   WorkSurface surface;
-  PictureContext pctx{s.ctx, surface, {}, {}, QFont()};
-  return exitStatus(QrCodeDownload(pctx));
+  return exitStatus(SendQrCode(s.ctx, surface, request));
 }
 
 // ---- logo ----
@@ -107,14 +120,18 @@ void logoOptions(QCommandLineParser& p) {
 }
 
 int runLogo(CliSession& s, const QCommandLineParser& p) {
-  const QString file = QFileInfo(onlyArgument(p, "logo", "FILE")).absoluteFilePath();
-  Station& st = s.station;
-  applyStoreOptions(st, p);
-  st.Frame8.Combo10 = intOption(p, opt("brightness"), 0, 4, 4);
-  st.Frame8.Combo11 = intOption(p, opt("background"), 0, 7, 7);
+  LogoRequest request;
+  request.delivery = s.delivery;
+  request.path = QFileInfo(onlyArgument(p, "logo", "FILE")).absoluteFilePath();
+  const StoreSettings settings = storeSettings(p);
+  request.height = settings.height;
+  request.gray = settings.gray;
+  request.show = settings.show;
+  request.show.style = StyleByte(static_cast<quint8>(intOption(p, opt("brightness"), 0, 4, 4)),
+                                 static_cast<quint8>(intOption(p, opt("background"), 0, 7, 7)));
+  request.timing = settings.timing;
   WorkSurface surface;
-  PictureContext pctx{s.ctx, surface, [&](const QString&, const QString&) { return file; }, {}, QFont()};
-  return exitStatus(LogoDownload(pctx));
+  return exitStatus(SendLogo(s.ctx, surface, request));
 }
 
 // ---- picture-params ----

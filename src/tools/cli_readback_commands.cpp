@@ -27,8 +27,9 @@ void addressOption(QCommandLineParser& p) {
 }
 
 int runStatus(CliSession& s, const QCommandLineParser& p) {
-  s.station.Text1 = addressArgument(p, QStringLiteral("status"));
-  return printed(s, ReadDeviceStatus(s.ctx));
+  const auto address = static_cast<quint8>(addressArgument(p, QStringLiteral("status")).toInt());
+  const StatusReport status = ReadStatus(s.ctx, StatusRequest{address, QString()});
+  return printed(s, status.result.sent() ? std::optional<QString>(status.text) : std::nullopt);
 }
 
 void scanOptions(QCommandLineParser& p) {
@@ -39,17 +40,16 @@ int runScan(CliSession& s, const QCommandLineParser& p) {
   const QString list = onlyArgument(p, QStringLiteral("scan"), QStringLiteral("a comma-separated address list"));
   const QStringList items = list.split(QLatin1Char(','));
   if (items.size() > 255) throw UsageError{QStringLiteral("scan takes at most 255 addresses")};
-  s.station.ListView1.clear();
+  ScanRequest request;
   for (const QString& item : items) {
     bool ok = false;
     const int a = item.trimmed().toInt(&ok);
     if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("scan takes addresses 0..254, not \"%1\"").arg(item)};
-    s.station.ListView1.append(DeviceRow{QString::number(a), QString(), true});
+    request.addresses.append(static_cast<char>(a));
   }
-  // The scan always uses the queue; with the queue already chosen it selects no option, so the
-  // saved address mode of the window (Gb_Dl_Dz.TXT) stays as it is.
-  s.station.Option2 = AddressMode::Queue;
-  return printed(s, ScanDevices(s.ctx));
+  // The scan needs no address mode of the window, so its saved choice (Gb_Dl_Dz.TXT) stays.
+  const ScanReport scan = ScanAddresses(s.ctx, request);
+  return printed(s, scan.result.sent() ? std::optional<QString>(scan.text) : std::nullopt);
 }
 
 void noOptions(QCommandLineParser&) {}

@@ -64,5 +64,6 @@ QString onlyArgument(const QCommandLineParser& parser, const QString& command, c
 }
 
 int exitStatus(Outcome outcome) { return outcome == Outcome::Done ? 0 : 1; }
+int exitStatus(const Result& result) { return exitStatus(result.outcome); }
 
 }  // namespace caption

@@ -25,6 +25,7 @@ struct CliSession {
   SaveFiles files;
   Station station;
   Context ctx;
+  Delivery delivery;  // who the command's content goes to, from --broadcast, --address, --queue
   FILE* out;  // where a command prints a report
   // The line monitor's rows without a window: printed on `traceTo` (nullptr: not printed)
   // and/or appended to the rotating log under the program directory, as the operation runs.
@@ -53,5 +54,6 @@ QString onlyArgument(const QCommandLineParser& parser, const QString& command, c
 
 // Exit status of an operation's outcome.
 int exitStatus(Outcome outcome);
+int exitStatus(const Result& result);
 
 }  // namespace caption

@@ -7,7 +7,7 @@
 #include "station/picture_panel.h"
 #include "station/static_params.h"
 #include "text/scroll_params.h"
-#include "text/scroll_send.h"
+#include "app/station_text_sends.h"
 
 namespace caption {
 

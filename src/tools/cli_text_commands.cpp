@@ -29,12 +29,14 @@ void scrollOptions(QCommandLineParser& p) {
 int runScroll(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) throw UsageError{QStringLiteral("scroll takes exactly one TEXT argument")};
-  Station& st = s.station;
-  st.Combo8 = p.isSet(QStringLiteral("small")) ? 1 : 0;
-  st.Check5 = p.isSet(QStringLiteral("power-on"));
-  st.Text18 = QString::number(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
-  st.RichTextBox1 = editorText(args[0]);
-  return exitStatus(SendTextMessage(s.ctx, p.isSet(QStringLiteral("append")) ? 1 : 0));
+  ScrollTextRequest request;
+  request.delivery = s.delivery;
+  request.text = editorText(args[0]);
+  if (p.isSet(QStringLiteral("append"))) request.write = ScrollWrite::Append;
+  else if (p.isSet(QStringLiteral("power-on"))) request.write = ScrollWrite::PowerOn;
+  request.smallFont = p.isSet(QStringLiteral("small"));
+  request.autoCloseSeconds = static_cast<quint16>(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
+  return exitStatus(SendScrollMessage(s.ctx, request));
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST_F(Control, SubtitleSwitchWritesTheQueueSecond) {
 
 TEST_F(Control, ResetWithAQueueOfTwo) {
   queue({3, 12});
-  Reset(ctx);
+  Reset(ctx, targetChoiceOf(station));
   EXPECT_EQ(sentHex(), (QStringList{"5A5BFF150502", "030C"}));
   EXPECT_TRUE(op.noticeTexts().isEmpty());
 }

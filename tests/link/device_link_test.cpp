@@ -158,11 +158,16 @@ TEST_F(LinkTest, ReportLinkErrorShowsTheTableText) {
   EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
   EXPECT_EQ(op.messages[0].message.text, QStringLiteral("8017"));
   EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
+  EXPECT_EQ(op.messages[0].message.linkError, 8017);
+  EXPECT_EQ(link.lastError(), 8017);
 }
 
 TEST_F(LinkTest, NoSuchPortResetsTheSelectorBeforeTheMessage) {
   QStringList order;
-  link.onNoSuchPort = [&] { order.append(QStringLiteral("selector")); };
+  // The link reports the number with its box; the window deselects the port before it shows.
+  op.beforeAsk = [&](const Message& m) {
+    if (m.linkError == 8002) order.append(QStringLiteral("selector"));
+  };
   link.portEntryText = [] { return QStringLiteral("COM4"); };
   line.openError = 8002;
   EXPECT_FALSE(link.OpenLink());

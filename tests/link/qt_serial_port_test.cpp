@@ -140,7 +140,9 @@ TEST_P(OpenFailure, ReportsTheNumberUnderWarningAndLeavesThePortClosed) {
   DeviceLink link(port, clock, op);
   link.portEntryText = [] { return QStringLiteral("COM3"); };
   int selectorResets = 0;
-  link.onNoSuchPort = [&] { ++selectorResets; };
+  op.beforeAsk = [&](const Message& m) {
+    if (m.linkError == 8002) ++selectorResets;
+  };
 
   int number = 0;
   if (row.situation == Situation::NoPermission || row.situation == Situation::HeldExclusively) {
@@ -163,6 +165,7 @@ TEST_P(OpenFailure, ReportsTheNumberUnderWarningAndLeavesThePortClosed) {
   EXPECT_EQ(box.title, QStringLiteral("警告！"));
   EXPECT_EQ(box.icon, Icon::Error);
   EXPECT_EQ(box.buttons, Buttons::Ok);
+  EXPECT_EQ(box.linkError, row.number);
   EXPECT_EQ(selectorResets, row.number == 8002 ? 1 : 0);
   if (row.situation == Situation::HeldByOtherPort) {
     EXPECT_TRUE(holder.isOpen());  // the holder keeps it

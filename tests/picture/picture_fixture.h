@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "link/memory_line.h"
+#include "app/station_sends.h"
 #include "picture/picture_send.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"
@@ -28,13 +29,11 @@ struct PictureFixture : ::testing::Test {
   // What the file dialog returns; each call records its start directory and filter.
   QString chosenFile;
   QStringList dialogCalls;
-  int form2Hides = 0;
-  PictureContext pctx{ctx, surface,
-                      [this](const QString& startDir, const QString& filter) {
+  int& form2Hides = op.secondaryHides;  // the sends ask the operator to hide it
+  PictureContext pctx{ctx, surface, [this](const QString& startDir, const QString& filter) {
                         dialogCalls.append(startDir + QLatin1Char('|') + filter);
                         return chosenFile;
-                      },
-                      [this] { ++form2Hides; }, QFont()};
+                      }};
   // The answer of each address to the delivery query; an address not listed stays silent.
   QMap<int, QByteArray> answers;
 

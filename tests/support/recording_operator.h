@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "link/clock.h"
 #include "link/operator.h"
@@ -25,6 +26,7 @@ class RecordingOperator final : public Operator {
   explicit RecordingOperator(Clock* clock = nullptr) : clock_(clock) {}
 
   Answer ask(const Message& message) override {
+    if (beforeAsk) beforeAsk(message);
     messages.append(Shown{now(), message});
     if (!answers.empty() && message.buttons == Buttons::YesNo) {
       const Answer a = answers.front();
@@ -44,6 +46,7 @@ class RecordingOperator final : public Operator {
   void beep() override { ++beeps; }
   void setMainWindowEnabled(bool enabled) override { windowEnabled.append(enabled); }
   void restoreMainWindow() override { ++restores; }
+  void hideSecondaryWindow() override { ++secondaryHides; }
 
   // The texts of the message boxes, in order.
   QStringList texts() const {
@@ -59,6 +62,8 @@ class RecordingOperator final : public Operator {
     return out;
   }
 
+  // Runs before each message is recorded, as the window acts on a box before it shows.
+  std::function<void(const Message&)> beforeAsk;
   QList<Shown> messages;
   QList<Notice> notices;
   QList<bool> windowEnabled;
@@ -66,6 +71,7 @@ class RecordingOperator final : public Operator {
   bool noticeVisible = false;
   int beeps = 0;
   int restores = 0;
+  int secondaryHides = 0;
 
  private:
   qint64 now() const { return clock_ ? clock_->nowMs() : 0; }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include "app/station_text_sends.h"
 #include "link/memory_line.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"
