@@ -18,14 +18,38 @@
 #include "lines/port_table.h"
 #include "link/port_map.h"
 #include "schedule/port_lock.h"
-#include "schedule/rehearsal_executor.h"
 #include "station/device_list.h"
 #include "station/port_selection.h"
 #include "station/send_mode.h"
+#include "runner/operation_executor.h"
 #include "station/startup.h"
 #include "send/countdown.h"
 
 namespace caption::app {
+
+namespace {
+
+// "立即运行" in the window: the entry goes out through the operations on the port chosen in the
+// window; with no port chosen it is refused as the window's own sends refuse it.
+class WindowScheduleExecutor final : public schedule::Executor {
+ public:
+  WindowScheduleExecutor(const Station& station, SendContext ctx) : station_(station), ctx_(ctx), inner_(ctx) {}
+  schedule::RunResult run(const schedule::Content& content, const schedule::Target& target, bool verify) override {
+    if (station_.Combo1 == 0) {
+      const QString text = QStringLiteral("串口关闭，先选择串口");
+      tell(ctx_.op, Icon::Error, QStringLiteral("错误"), text);
+      return schedule::RunResult{false, text, {}, 0};
+    }
+    return inner_.run(content, target, verify);
+  }
+
+ private:
+  const Station& station_;
+  SendContext ctx_;
+  OperationExecutor inner_;
+};
+
+}  // namespace
 
 StationApp::StationApp(const QString& programDir, Clock& clock)
     : port_(clock),
@@ -35,7 +59,7 @@ StationApp::StationApp(const QString& programDir, Clock& clock)
       link_(port_, clock, op_),
       files_(programDir),
       ctx_{station_, link_, op_, files_, {}},
-      scheduleExecutor_(std::make_unique<schedule::RehearsalExecutor>()) {
+      scheduleExecutor_(std::make_unique<WindowScheduleExecutor>(station_, SendContext{link_, op_, programDir})) {
   ctx_.portDevice = [this](int index) {
     return resolvePortName(QStringLiteral("COM%1").arg(index),
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));

@@ -57,8 +57,8 @@ class StationApp : public QObject {
   // The schedule panel, beside the main window (Ctrl+T); made when first opened.
   void openSchedule();
   SchedulePanel* schedulePanel() const { return schedule_; }
-  // What the schedule panel's "立即运行" sends through; until the operations take requests, a
-  // stand-in that reports every run as not sent.
+  // What the schedule panel's "立即运行" sends through: the station's operations on the chosen
+  // port (tests put a recording one here).
   void setScheduleExecutor(std::unique_ptr<schedule::Executor> executor);
   // True while an operation started from the window runs.
   bool busy() const { return busy_; }

@@ -5,7 +5,7 @@
 #include <csignal>
 
 #include "schedule/port_lock.h"
-#include "schedule/rehearsal_executor.h"
+#include "runner/operation_executor.h"
 #include "schedule/service.h"
 #include "tools/cli_schedule_commands.h"
 
@@ -45,7 +45,7 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
     return 1;
   }
   RunLog log(QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName)));
-  RehearsalExecutor executor;
+  OperationExecutor executor(SendContext{s.link, s.op, s.files.programDir()});
   ServiceOptions options;
   options.graceSeconds = grace;
   options.portName = s.port.portName();

@@ -135,8 +135,8 @@ TEST_F(ScheduleCtl, TheServiceTakesUpAnEditedFile) {
     out += QString::fromUtf8(service.readAllStandardOutput());
   }
   EXPECT_TRUE(out.contains(QStringLiteral("定时表已更新：1 个条目"))) << out.toStdString();
-  // Nothing reaches the line yet, and the log says so.
-  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t未发送：演练，未接入设备操作"))) << out.toStdString();
+  // The window's text went out to the simulated line through the scrolling send.
+  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t已发送"))) << out.toStdString();
   ::kill(pid_t(service.processId()), SIGTERM);
   ASSERT_TRUE(service.waitForFinished(10000));
   EXPECT_EQ(service.exitCode(), 0);

@@ -1,0 +1,165 @@
+// Schedule content sent through the station's operations to virtual caption machines: what the
+// devices received (as they log it) and what the schedule is told, one row per kind of content.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "lines/simulated_line.h"
+#include "runner/operation_executor.h"
+#include "../support/recording_operator.h"
+
+using namespace caption;
+using caption::testing::RecordingOperator;
+using schedule::Content;
+using schedule::ContentKind;
+using schedule::RunResult;
+using schedule::Target;
+using schedule::TargetKind;
+
+namespace {
+
+struct ExecutorRow {
+  const char* name;
+  Content content;
+  Target target;
+  bool verify = false;
+  // The start of each line the devices logged, in order.
+  QStringList logged;
+  bool sent = true;
+  QList<int> failed{};
+};
+
+Content content(ContentKind kind, QString text = {}) {
+  Content c;
+  c.kind = kind;
+  c.text = std::move(text);
+  return c;
+}
+
+Target queueOf(QList<int> q) { return Target{TargetKind::Queue, 0, std::move(q)}; }
+
+struct OperationExecutorTest : ::testing::TestWithParam<ExecutorRow> {
+  QTemporaryDir dir;
+  VirtualClock clock;
+  SimulatedLine line{{1, 2}, clock};
+  RecordingOperator op{&clock};
+  DeviceLink link{line, clock, op};
+  OperationExecutor executor{SendContext{link, op, dir.path()}};
+};
+
+TEST_P(OperationExecutorTest, SendsTheContentAndReportsWhatHappened) {
+  const ExecutorRow& row = GetParam();
+  const RunResult r = executor.run(row.content, row.target, row.verify);
+  EXPECT_EQ(r.sent, row.sent) << r.message.toStdString();
+  EXPECT_EQ(r.failedAddresses, row.failed);
+  EXPECT_EQ(r.linkError, 0);
+  const QStringList& log = line.line().log();
+  ASSERT_EQ(log.size(), row.logged.size()) << log.join(QLatin1Char('\n')).toStdString();
+  for (qsizetype i = 0; i < log.size(); ++i)
+    EXPECT_TRUE(log[i].startsWith(row.logged[i])) << log[i].toStdString() << "\n  expected: " << row.logged[i].toStdString();
+  EXPECT_FALSE(line.isOpen());
+}
+
+Content qr() {
+  Content c = content(ContentKind::QrCode, QStringLiteral("欢迎光临"));
+  c.qrData = QStringLiteral("https://example.org/");
+  return c;
+}
+
+Content closing(ContentKind kind) {
+  Content c = content(ContentKind::Close);
+  c.closes = kind;
+  return c;
+}
+
+Content presence(QList<int> addresses) {
+  Content c = content(ContentKind::PresenceCheck);
+  c.addresses = std::move(addresses);
+  return c;
+}
+
+Content withClose(Content c, int seconds) {
+  c.closeAfterSeconds = seconds;
+  return c;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OperationExecutorTest,
+    ::testing::Values(
+        ExecutorRow{.name = "ScrollToAQueueVerified",
+                    .content = content(ContentKind::ScrollReplace, QStringLiteral("早餐 7:00-9:30")),
+                    .target = queueOf({1, 2, 7}),
+                    .verify = true,
+                    .logged = {QStringLiteral("0x22 scroll to 255 queue [1,2,7] replace big: 早餐 7:00-9:30"),
+                               QStringLiteral("0xD2 delivery query to 1"), QStringLiteral("0xD2 delivery query to 2"),
+                               QStringLiteral("0xD2 delivery query to 7")},
+                    .failed = {7}},
+        ExecutorRow{.name = "AppendWithTheDevicesOwnClose",
+                    .content = withClose(content(ContentKind::ScrollAppend, QStringLiteral("探视时间")), 3600),
+                    .target = Target{},
+                    .logged = {QStringLiteral("0x22 scroll to 255 append big: 探视时间"),
+                               QStringLiteral("0x24 auto-close to 255")}},
+        ExecutorRow{.name = "StaticTextToOneAddress",
+                    .content = content(ContentKind::StaticText, QStringLiteral("会议室")),
+                    .target = Target{TargetKind::Address, 2, {}},
+                    .logged = {QStringLiteral("0x23 static to 2 big spacing 0 x 0 y 0 brightness 0 background 0: 会议室")}},
+        ExecutorRow{.name = "TextAsPicture",
+                    .content = content(ContentKind::TextPicture, QStringLiteral("节日快乐")),
+                    .target = Target{},
+                    .logged = {QStringLiteral("0x88 picture to 255")}},
+        ExecutorRow{.name = "QrCodeWithCaption",
+                    .content = qr(),
+                    .target = Target{},
+                    .logged = {QStringLiteral("0x89 qr code to 255 96x128 at 0,0 style 0x87"),
+                               QStringLiteral("0x15 restart to 255")}},
+        ExecutorRow{.name = "CaptionsOff",
+                    .content = content(ContentKind::CaptionsOff),
+                    .target = Target{},
+                    .logged = {QStringLiteral("0x19 captions off to 255")}},
+        ExecutorRow{.name = "PresenceCheckNamesTheSilent",
+                    .content = presence({1, 5, 2}),
+                    .target = Target{},
+                    .logged = {QStringLiteral("0x"), QStringLiteral("0x"), QStringLiteral("0x")},
+                    .failed = {5}},
+        ExecutorRow{.name = "CloseOfAScrollingWindow",
+                    .content = closing(ContentKind::ScrollReplace),
+                    .target = queueOf({1, 2}),
+                    .logged = {QStringLiteral("0x24 auto-close to 255 queue [1,2]")}}),
+    [](const ::testing::TestParamInfo<ExecutorRow>& row) { return std::string(row.param.name); });
+
+TEST(OperationExecutorFailures, AMissingPictureFileIsRefusedAndNothingIsSent) {
+  QTemporaryDir dir;
+  VirtualClock clock;
+  SimulatedLine line{{1}, clock};
+  RecordingOperator op{&clock};
+  DeviceLink link{line, clock, op};
+  OperationExecutor executor{SendContext{link, op, dir.path()}};
+  Content c = content(ContentKind::PictureFile);
+  c.file = dir.filePath(QStringLiteral("no-such-picture.bmp"));
+  const RunResult r = executor.run(c, Target{}, false);
+  EXPECT_FALSE(r.sent);
+  EXPECT_TRUE(line.line().log().isEmpty());
+}
+
+TEST(OperationExecutorFailures, APortThatWillNotOpenIsALinkErrorValue) {
+  QTemporaryDir dir;
+  VirtualClock clock;
+  MemoryLine line{clock};
+  line.openError = 8002;
+  RecordingOperator op{&clock};
+  DeviceLink link{line, clock, op};
+  OperationExecutor executor{SendContext{link, op, dir.path()}};
+  const RunResult r = executor.run(content(ContentKind::ScrollReplace, QStringLiteral("x")), Target{}, false);
+  EXPECT_FALSE(r.sent);
+  EXPECT_EQ(r.linkError, 8002);
+  EXPECT_TRUE(line.written().isEmpty());
+}
+
+TEST(TargetChoiceOf, MapsEachScheduleTarget) {
+  EXPECT_EQ(targetChoiceOf(Target{}), TargetChoice::everybody());
+  EXPECT_EQ(targetChoiceOf(Target{TargetKind::Address, 12, {}}), TargetChoice::one(quint8{12}));
+  EXPECT_EQ(targetChoiceOf(Target{TargetKind::Address, 300, {}}), TargetChoice::one(std::nullopt));
+  EXPECT_EQ(targetChoiceOf(queueOf({3, 999, 12})), TargetChoice::queueOf(QByteArray("\x03\x0C", 2)));
+}
+
+}  // namespace
