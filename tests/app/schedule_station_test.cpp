@@ -46,14 +46,29 @@ TEST_F(ScheduleStationTest, CtrlTOpensThePanelAndRunNowUsesTheGivenExecutor) {
   EXPECT_NE(file(QStringLiteral("schedule-log.txt")), QByteArray("<missing>"));
 }
 
-TEST_F(ScheduleStationTest, TheStandInReportsRunNowAsNotSent) {
+TEST_F(ScheduleStationTest, RunNowSendsThroughTheStationsOperations) {
   put(QStringLiteral("savefiles/SCHEDULE.TXT"),
       "[entry]\nname = 问候\nstart = 2026-12-14 08:00\nkind = static-text\ntext = 您好\n");
+  simulatedCom1("1,2");
   startStation();
   app->openSchedule();
   ASSERT_TRUE(app->schedulePanel()->runNow(0));
   const QString log = QString::fromUtf8(file(QStringLiteral("schedule-log.txt")));
-  EXPECT_TRUE(log.contains(QStringLiteral("未发送"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("\t问候\t全部设备\t立即运行：已发送"))) << log.toStdString();
+  const QString received = simLine().log().join(QLatin1Char('\n'));
+  EXPECT_TRUE(received.contains(QStringLiteral("0x23 static to 255 big")) && received.contains(QStringLiteral(": 您好")))
+      << received.toStdString();
+}
+
+TEST_F(ScheduleStationTest, RunNowWithThePortClosedIsRefusedAsTheWindowsSendsAre) {
+  put(QStringLiteral("savefiles/SCHEDULE.TXT"),
+      "[entry]\nname = 问候\nstart = 2026-12-14 08:00\nkind = static-text\ntext = 您好\n");
+  put(QStringLiteral("savefiles/COM.TXT"), "0");
+  startStation();
+  app->openSchedule();
+  app->schedulePanel()->runNow(0);
+  const QString log = QString::fromUtf8(file(QStringLiteral("schedule-log.txt")));
+  EXPECT_TRUE(log.contains(QStringLiteral("立即运行：未发送：串口关闭，先选择串口"))) << log.toStdString();
 }
 
 TEST_F(ScheduleStationTest, RunNowWaitsWhileAnOperationRuns) {

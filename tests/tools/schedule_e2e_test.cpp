@@ -136,7 +136,7 @@ TEST_F(ScheduleCtl, TheServiceTakesUpAnEditedFile) {
   }
   EXPECT_TRUE(out.contains(QStringLiteral("定时表已更新：1 个条目"))) << out.toStdString();
   // The window's text went out to the simulated line through the scrolling send.
-  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t已发送"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t全部设备\t已重发，"))) << out.toStdString();
   ::kill(pid_t(service.processId()), SIGTERM);
   ASSERT_TRUE(service.waitForFinished(10000));
   EXPECT_EQ(service.exitCode(), 0);
