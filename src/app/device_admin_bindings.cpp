@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include "app/widget_helpers.h"
 #include "app/preview_window.h"
 #include "app/schedule_panel.h"
 #include "app/station_app.h"
@@ -103,6 +104,7 @@ void StationApp::openSchedule() {
     schedule_->reload();
   }
   schedule_->show();
+  keepOnScreen(schedule_);  // its frame is known once shown
   schedule_->raise();
 }
 
@@ -113,6 +115,7 @@ void StationApp::openPreview() {
     preview_->move(main.right() + 8, main.top());
   }
   preview_->show();
+  keepOnScreen(preview_);
   preview_->raise();
 }
 

@@ -147,14 +147,6 @@ void Form2::showReport(const QString& title, const QString& text, const QSize& b
   raise();
 }
 
-void Form2::keepOnScreen() {
-  const QScreen* place = screen();
-  if (place == nullptr) return;
-  const QRect free = place->availableGeometry();
-  const QRect frame = frameGeometry();
-  const int x = std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() + 1 - frame.width()));
-  const int y = std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() + 1 - frame.height()));
-  if (x != frame.left() || y != frame.top()) move(x, y);
-}
+void Form2::keepOnScreen() { app::keepOnScreen(this); }
 
 }  // namespace caption::app

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDateTime>
 
+#include "app/widget_helpers.h"
 #include "app/line_monitor_window.h"
 #include "app/station_app.h"
 
@@ -29,6 +30,7 @@ void StationApp::openLineMonitor() {
     lineMonitor_->move(main.left(), main.bottom() + 8);
   }
   lineMonitor_->show();
+  keepOnScreen(lineMonitor_);  // its frame is known once shown
   lineMonitor_->raise();
 }
 

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRect>
+#include <QScreen>
 #include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <utility>
 
 #include "app/twips.h"
@@ -74,6 +76,18 @@ inline void setCaption(QWidget* window, const QString& title) {
   if (!title.isEmpty()) return;
   window->winId();  // the native window exists from here on
   if (QWindow* handle = window->windowHandle()) handle->setTitle(QStringLiteral(" "));
+}
+
+// Moves a top-level window, frame included, inside the free area of its screen (a window opened
+// beside or below the main window would otherwise run past the edge of a small screen).
+inline void keepOnScreen(QWidget* window) {
+  const QScreen* place = window->screen();
+  if (place == nullptr) return;
+  const QRect free = place->availableGeometry();
+  const QRect frame = window->frameGeometry();
+  const int x = std::clamp(frame.left(), free.left(), std::max(free.left(), free.right() + 1 - frame.width()));
+  const int y = std::clamp(frame.top(), free.top(), std::max(free.top(), free.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top()) window->move(x, y);
 }
 
 }  // namespace caption::app

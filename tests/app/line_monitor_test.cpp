@@ -253,3 +253,15 @@ TEST(LineMonitorModelTest, HoldsTheLast20000Rows) {
   EXPECT_EQ(model.row(0).meaning, QStringLiteral("35000"));
   EXPECT_EQ(model.row(19999).meaning, QStringLiteral("54999"));
 }
+
+// The monitor opens below the main window; on a screen too small for that it is moved up and
+// left until all of it shows, frame included.
+TEST_F(LineMonitorTest, OpensInsideTheScreen) {
+  start();
+  // (The offscreen screen is 800 wide, narrower than the monitor: only its left edge is checked.)
+  const QRect free = mon().screen()->availableGeometry();
+  const QRect frame = mon().frameGeometry();
+  EXPECT_GE(frame.left(), free.left());
+  EXPECT_GE(frame.top(), free.top());
+  EXPECT_LE(frame.bottom(), free.bottom()) << "the monitor runs " << frame.bottom() - free.bottom() << " px below the screen";
+}
