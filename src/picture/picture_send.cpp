@@ -80,8 +80,10 @@ void FinishPictureSend(const SendContext& ctx, WorkSurface& surface, const Deliv
   }
 }
 
-QByteArray staticPictureHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
-                               bool powerOn) {
+namespace {
+
+// Where and how a loaded bitmap shows: its size from the bitmap, the rest from the panel.
+PicturePlacement placementOf(const DeviceBitmap& bitmap, const PictureShow& show) {
   PicturePlacement placement;
   placement.bytesPerRow = static_cast<quint8>(bitmap.bytesPerRow());
   placement.height = static_cast<quint16>(bitmap.height);
@@ -89,19 +91,19 @@ QByteArray staticPictureHeader(const AddressTarget& target, const DeviceBitmap& 
   placement.verticalOffset = show.y;
   placement.style = show.style;
   placement.displaySeconds = show.displaySeconds;
-  return PictureDownloadFrame(target, placement, powerOn ? StoreKind::PowerOn : StoreKind::Temporary);
+  return placement;
+}
+
+}  // namespace
+
+QByteArray staticPictureHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
+                               bool powerOn) {
+  return PictureDownloadFrame(target, placementOf(bitmap, show), powerOn ? StoreKind::PowerOn : StoreKind::Temporary);
 }
 
 QByteArray logoHeader(const AddressTarget& target, const DeviceBitmap& bitmap, const PictureShow& show,
                       const LogoTiming& timing) {
-  PicturePlacement placement;
-  placement.bytesPerRow = static_cast<quint8>(bitmap.bytesPerRow());
-  placement.height = static_cast<quint16>(bitmap.height);
-  placement.horizontalOffset = show.x;
-  placement.verticalOffset = show.y;
-  placement.style = show.style;
-  placement.displaySeconds = show.displaySeconds;
-  return LogoDownloadFrame(target, placement, timing.pause, timing.showTime);
+  return LogoDownloadFrame(target, placementOf(bitmap, show), timing.pause, timing.showTime);
 }
 
 }  // namespace caption

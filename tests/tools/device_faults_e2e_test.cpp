@@ -3,6 +3,7 @@
 // each fault. Each row states the exit status, a line the operation prints, a line it must not
 // print, and a wall-clock bound (its timeouts plus a margin: no hang). The settings files in
 // the program directory must be byte for byte what they were before the run.
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,7 +31,10 @@ struct FaultCase {
 // Rows print as their names in test listings.
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
-const QString kFontFile = QDir::temp().filePath(QStringLiteral("device_faults_font.bin"));
+// One file per test process, so two runs side by side (the release and the sanitizer builds)
+// never write or remove each other's font.
+const QString kFontFile = QDir::temp().filePath(
+    QStringLiteral("device_faults_font_%1.bin").arg(QCoreApplication::applicationPid()));
 
 // The settings the program directory starts with (GBK bytes), each as the operations write it
 // (the static send rewrites its layout file). The address mode is "1" (按指定地址), not what
