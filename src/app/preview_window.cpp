@@ -1,10 +1,17 @@
 #include "app/preview_window.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "lines/named_port.h"
+#include "app/widget_helpers.h"
 #include "sim/screen.h"
 
 namespace caption::app {
@@ -19,10 +26,18 @@ PreviewWindow::PreviewWindow(const NamedPort& port, QWidget* parent) : QWidget(p
   setWindowFlags(Qt::Window);
   setObjectName(QStringLiteral("PreviewWindow"));
   setWindowTitle(QStringLiteral("模拟字幕机画面预览"));
-  grid_ = new QGridLayout(this);
+  auto* column = new QVBoxLayout(this);
   note_ = new QLabel(this);
   note_->setObjectName(QStringLiteral("PreviewNote"));
-  grid_->addWidget(note_, 0, 0, 1, kColumns);
+  column->addWidget(note_);
+  // The screens scroll when there are more devices than the screen has room for.
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto* screens = new QWidget(scroll_);
+  grid_ = new QGridLayout(screens);
+  scroll_->setWidget(screens);
+  column->addWidget(scroll_);
   timer_.setInterval(kRefreshMs);
   connect(&timer_, &QTimer::timeout, this, &PreviewWindow::refresh);
   since_.start();
@@ -38,14 +53,35 @@ void PreviewWindow::rebuild(const QList<int>& addresses) {
     auto* screen = new QLabel(this);
     screen->setObjectName(QStringLiteral("Screen%1").arg(addresses[i]));
     screen->setFixedSize(kShownWidth, kShownHeight);
-    const int row = 1 + static_cast<int>(i / kColumns) * 2;
+    const int row = static_cast<int>(i / kColumns) * 2;
     const int column = static_cast<int>(i % kColumns);
     grid_->addWidget(caption, row, column);
     grid_->addWidget(screen, row + 1, column);
+    caption->show();
+    screen->show();
     screens_.append(screen);
     screens_.append(caption);  // removed with the screens on the next rebuild
     images_.append(QImage());
   }
+  if (isVisible()) fitToScreen();
+}
+
+void PreviewWindow::fitToScreen() {
+  const QScreen* place = screen();
+  if (place == nullptr) return;
+  QWidget* screens = scroll_->widget();
+  screens->adjustSize();
+  // As large as the screens ask for, no larger than the free area less the window's frame.
+  const QSize decorations = frameGeometry().size() - geometry().size();
+  const QSize room = place->availableGeometry().size() - decorations;
+  const QMargins margins = layout()->contentsMargins();
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  const QSize wanted(std::max(note_->sizeHint().width(), screens->sizeHint().width() + bar) + margins.left() +
+                         margins.right(),
+                     note_->sizeHint().height() + layout()->spacing() + screens->sizeHint().height() + margins.top() +
+                         margins.bottom());
+  resize(wanted.boundedTo(room));
+  keepOnScreen(this);
 }
 
 void PreviewWindow::refresh() {
@@ -71,6 +107,7 @@ QImage PreviewWindow::screenOf(int address) const {
 void PreviewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh();
+  fitToScreen();
   timer_.start();
 }
 

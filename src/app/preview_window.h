@@ -10,6 +10,7 @@
 
 class QGridLayout;
 class QLabel;
+class QScrollArea;
 
 namespace caption {
 class NamedPort;
@@ -38,10 +39,13 @@ class PreviewWindow : public QWidget {
 
  private:
   void rebuild(const QList<int>& addresses);
+  // Sizes the window to its screens within the free area of the screen, and keeps it there.
+  void fitToScreen();
 
   const NamedPort& port_;
   QTimer timer_;
   QElapsedTimer since_;
+  QScrollArea* scroll_ = nullptr;
   QGridLayout* grid_ = nullptr;
   QLabel* note_ = nullptr;
   QList<int> addresses_;

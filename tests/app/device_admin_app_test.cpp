@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +21,8 @@
 #include <QWindow>
 #include <deque>
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include "app/preview_window.h"
 #include "app/station_app.h"
 #include "station_window_fixture.h"
@@ -254,6 +258,22 @@ TEST_F(DeviceAdminAppTest, ThePreviewShowsEachVirtualDeviceAndFollowsWhatIsSent)
   preview->refresh();
   EXPECT_NE(preview->screenOf(1), before);
   EXPECT_NE(preview->screenOf(2), before);
+}
+
+TEST_F(DeviceAdminAppTest, ThePreviewOfManyDevicesStaysInsideTheScreenAndScrolls) {
+  start("1,2,3,4,5,6,7,8");
+  app->openPreview();
+  PreviewWindow* preview = app->preview();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(preview->shownAddresses().size(), 8);
+  const QRect free = preview->screen()->availableGeometry();
+  EXPECT_TRUE(free.contains(preview->frameGeometry())) << "free area " << free.width() << "x" << free.height()
+                                                       << ", window " << preview->frameGeometry().width() << "x"
+                                                       << preview->frameGeometry().height();
+  // Four rows of screens do not fit: the lower ones are reached by scrolling.
+  auto* scroll = preview->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(DeviceAdminAppTest, ThePreviewOfARealPortSaysThereIsNothingToShow) {
