@@ -28,7 +28,7 @@ QrPanelWidgets::QrPanelWidgets(QGroupBox* frame8) {
 }
 
 void QrPanelWidgets::buildContent(QGroupBox* frame8) {
-  frame18_ = placed<QGroupBox>(frame8, "Frame18", rectTw(120, 180, 5280, 2400), QStringLiteral("二维码信息"));
+  frame18_ = placed<QGroupBox>(frame8, "Frame18", rectTw(120, 270, 5280, 2360), QStringLiteral("二维码信息"));
   caption(frame18_, 60, 300, 540, QStringLiteral("字体"));
   combo12_ = placed<QComboBox>(frame18_, "Combo12", rectTw(660, 300, 2700, 315));
   caption(frame18_, 3420, 300, 900, QStringLiteral("文字大小"));
@@ -42,7 +42,7 @@ void QrPanelWidgets::buildContent(QGroupBox* frame8) {
 }
 
 void QrPanelWidgets::buildTiming(QGroupBox* frame8) {
-  frame17_ = placed<QGroupBox>(frame8, "Frame17", rectTw(5520, 180, 2880, 2400), QStringLiteral("图片设置"));
+  frame17_ = placed<QGroupBox>(frame8, "Frame17", rectTw(5520, 270, 2880, 2360), QStringLiteral("图片设置"));
   caption(frame17_, 60, 300, 240, QStringLiteral("隔"));
   text24_.at(2) = numberBox(frame17_, "Text24_2", 320, 300, 480, QStringLiteral("0"));
   caption(frame17_, 820, 300, 660, QStringLiteral("秒显示"), Qt::AlignLeft);
@@ -57,7 +57,7 @@ void QrPanelWidgets::buildTiming(QGroupBox* frame8) {
 }
 
 void QrPanelWidgets::buildParams(QGroupBox* frame8) {
-  frame16_ = placed<QGroupBox>(frame8, "Frame16", rectTw(8520, 180, 3120, 2400), QStringLiteral("图片参数"));
+  frame16_ = placed<QGroupBox>(frame8, "Frame16", rectTw(8520, 270, 3120, 2360), QStringLiteral("图片参数"));
   caption(frame16_, 60, 300, 900, QStringLiteral("水平偏移"));
   text14_.at(0) = numberBox(frame16_, "Text14_0", 1020, 300, 720, QStringLiteral("720"));
   caption(frame16_, 60, 700, 900, QStringLiteral("垂直偏移"));
