@@ -73,15 +73,16 @@ void MainWindow::buildOtherFunctionsPanel() {
   frame1_->hide();
 
   // Above the panel's top edge: the title at the left, the help entry on its tab at the right.
+  // The tab ends inside the window: the form is 11880 twips wide once its frame is taken off.
   const int headTop = kFrame1Top - 250;
-  shape3_ = placed<RoundedShape>(this, "Shape3", rectTw(10700, kFrame1Top - 350, 1220, 350));
+  shape3_ = placed<RoundedShape>(this, "Shape3", rectTw(10580, kFrame1Top - 350, 1220, 350));
   shape3_->setBorderColor(QColor(128, 128, 128));
   shape3_->setFillColor(inactiveTitleBarColor());
-  label2_.at(20) = placed<QLabel>(this, "Label2_20", rectTw(10700, headTop, 1220, 240),
+  label2_.at(20) = placed<QLabel>(this, "Label2_20", rectTw(10580, headTop, 1220, 240),
                                   QStringLiteral("使用帮助"));
   label2_.at(20)->setAlignment(Qt::AlignCenter);
   label2_.at(20)->setCursor(Qt::PointingHandCursor);
-  label19_ = placed<QLabel>(this, "Label19", rectTw(80, headTop, 10500, 240),
+  label19_ = placed<QLabel>(this, "Label19", rectTw(80, headTop, 10400, 240),
                             QStringLiteral("其它功能"));
   label19_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   QFont bold = label19_->font();

@@ -66,8 +66,11 @@ TEST(OtherFunctions, PanelSitsOverTheDeviceListWithItsHeadAbove) {
   EXPECT_EQ(window.frame1()->palette().color(QPalette::Window), inactiveTitleBarColor());
   EXPECT_EQ(window.label2(20)->text(), QStringLiteral("使用帮助"));
   EXPECT_EQ(window.label2(20)->parentWidget(), &window);
-  EXPECT_EQ(window.label2(20)->geometry().topLeft(), QPoint(713, 272));  // 10700, top - 250
-  EXPECT_EQ(window.shape3()->geometry(), QRect(713, 266, 81, 23));
+  EXPECT_EQ(window.label2(20)->geometry().topLeft(), QPoint(705, 272));  // 10580, top - 250
+  EXPECT_EQ(window.shape3()->geometry(), QRect(705, 266, 81, 23));
+  // The tab and its caption end inside the window, not under its right edge.
+  EXPECT_LE(window.shape3()->geometry().right(), window.width() - 1);
+  EXPECT_LE(window.label2(20)->geometry().right(), window.width() - 1);
   EXPECT_EQ(window.label19()->text(), QStringLiteral("其它功能"));
   EXPECT_EQ(window.label19()->geometry().topLeft(), QPoint(5, 272));
   EXPECT_TRUE(window.label19()->font().bold());
