@@ -31,6 +31,15 @@ ScheduleService::ScheduleService(QList<Entry> entries, Executor& executor, Clock
       log_(log),
       options_(options) {}
 
+ServiceFootprint ScheduleService::footprint() const {
+  ServiceFootprint f;
+  f.presenceEntries = silentBefore_.size();
+  for (const QSet<int>& silent : silentBefore_) f.silentAddresses += silent.size();
+  f.occurrences = planner_.expansion().occurrences.size();
+  f.segments = planner_.expansion().segments.size();
+  return f;
+}
+
 void ScheduleService::record(RunRecord r) {
   log_.append(r);
   if (onRecord) onRecord(r);
