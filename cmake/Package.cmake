@@ -15,6 +15,11 @@ install(TARGETS ${caption_programs} RUNTIME DESTINATION bin)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION share/caption-station/help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.svg DESTINATION share/icons/hicolor/scalable/apps)
+# The schedule's system unit, where Debian's systemd finds the units of packages. Installed only:
+# the package neither enables nor starts it (README.Debian). Installing under a prefix as an
+# ordinary user: set CAPTION_SYSTEMD_UNIT_DIR to a folder under it (a relative path is).
+set(CAPTION_SYSTEMD_UNIT_DIR /lib/systemd/system CACHE PATH "Where the schedule's systemd unit is installed")
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/systemd/caption-schedule.service DESTINATION ${CAPTION_SYSTEMD_UNIT_DIR})
 
 # Documents: the notes (serial access and the dialout group, where the files live), the
 # copyright and the changelog, compressed without a time stamp.

@@ -12,6 +12,7 @@
 
 #include "app/schedule_entry_dialog.h"
 #include "app/schedule_timeline.h"
+#include "schedule/presence.h"
 #include "schedule/recurrence.h"
 #include "schedule/run_log.h"
 
@@ -285,10 +286,18 @@ bool SchedulePanel::runNow(int row) {
   const Entry e = entries_[row];
   RunLog log(logPath());
   const qint64 now = now_();
+  const bool presence = e.content.kind == ContentKind::PresenceCheck;
+  // A presence check is compared with the entry's last check in the log, as the service compares
+  // with its previous one (none yet: every silent address counts as one that stopped).
+  const QSet<int> silentBefore = presence ? lastPresenceSilent(logPath(), e.name).value_or(QSet<int>{}) : QSet<int>{};
   RunResult result = executor_.run(e.content, e.target, e.verify);
   log.append({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
+  if (presence && result.sent && result.linkError == 0) {
+    const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
+    const PresenceChanges changes = comparePresence(e.content.addresses, silentBefore, silentNow);
+    for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) log.append(r);
+  }
   // The addresses that did not answer are sent to again, as a queue, as the schedule does.
-  const bool presence = e.content.kind == ContentKind::PresenceCheck;
   for (int attempt = 1; !presence && attempt <= e.retries && result.sent && !result.failedAddresses.isEmpty(); ++attempt) {
     const Target retry{TargetKind::Queue, 0, result.failedAddresses};
     result = executor_.run(e.content, retry, e.verify);

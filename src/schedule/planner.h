@@ -57,6 +57,8 @@ class Planner {
   std::optional<Occurrence> chosenAt(qint64 t);
 
   const QList<Entry>& entries() const { return entries_; }
+  // The span expanded last (empty before the first call that needs one).
+  const Expansion& expansion() const { return expansion_; }
 
   static constexpr qint64 kHorizonSeconds = 8 * 86400;
 

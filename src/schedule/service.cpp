@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "schedule/port_lock.h"
+#include "schedule/presence.h"
 
 namespace caption::schedule {
 
@@ -31,6 +32,15 @@ ScheduleService::ScheduleService(QList<Entry> entries, Executor& executor, Clock
       log_(log),
       options_(options) {}
 
+ServiceFootprint ScheduleService::footprint() const {
+  ServiceFootprint f;
+  f.presenceEntries = silentBefore_.size();
+  for (const QSet<int>& silent : silentBefore_) f.silentAddresses += silent.size();
+  f.occurrences = planner_.expansion().occurrences.size();
+  f.segments = planner_.expansion().segments.size();
+  return f;
+}
+
 void ScheduleService::record(RunRecord r) {
   log_.append(r);
   if (onRecord) onRecord(r);
@@ -51,18 +61,10 @@ QString outcome(const RunResult& r, const Step& s) {
 
 void ScheduleService::notePresence(const Step& step, const QList<int>& silent, qint64 now) {
   const QSet<int> nowSilent(silent.begin(), silent.end());
-  const QSet<int> before = silentBefore_.value(step.entry);
-  QList<int> stopped;
-  QList<int> back;
-  for (int a : step.content.addresses) {
-    if (nowSilent.contains(a) && !before.contains(a)) stopped << a;
-    if (!nowSilent.contains(a) && before.contains(a)) back << a;
-  }
+  const PresenceChanges changes = comparePresence(step.content.addresses, silentBefore_.value(step.entry), nowSilent);
   silentBefore_[step.entry] = nowSilent;
   const QString name = planner_.entries()[step.entry].name;
-  const QString targets = targetDisplay(step.target);
-  if (!stopped.isEmpty()) record({now, name, targets, QStringLiteral("!! 停止应答: ") + addressListText(stopped), {}});
-  if (!back.isEmpty()) record({now, name, targets, QStringLiteral("!! 恢复应答: ") + addressListText(back), {}});
+  for (const RunRecord& r : presenceChangeRecords(changes, now, name, targetDisplay(step.target))) record(r);
 }
 
 void ScheduleService::runStep(const Step& step, qint64 now) {

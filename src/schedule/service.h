@@ -27,6 +27,16 @@ struct ServiceOptions {
   qint64 portWaitMs = 1000;  // between two tries to claim a busy port
 };
 
+// How much the service holds, in elements: none of it may grow with the number of runs (the
+// run log goes to its file, and the planner keeps one expansion of a bounded span).
+struct ServiceFootprint {
+  qsizetype presenceEntries = 0;   // entries with a previous presence check remembered
+  qsizetype silentAddresses = 0;   // addresses remembered as silent, over all those entries
+  qsizetype occurrences = 0;       // in the planner's current expansion
+  qsizetype segments = 0;
+  bool operator==(const ServiceFootprint&) const = default;
+};
+
 class ScheduleService {
  public:
   ScheduleService(QList<Entry> entries, Executor& executor, Clock& clock, std::function<qint64()> wallMs,
@@ -40,6 +50,8 @@ class ScheduleService {
   // Replaces the entries (the file changed): what the old ones put on the line is closed
   // first, then the new schedule carries on from the same moment.
   void replaceEntries(QList<Entry> entries);
+
+  ServiceFootprint footprint() const;
 
   // Called with each log record as it is written (the command line prints them).
   std::function<void(const RunRecord&)> onRecord;
@@ -59,10 +71,10 @@ class ScheduleService {
   std::function<qint64()> wallMs_;
   RunLog& log_;
   ServiceOptions options_;
-  QHash<int, QSet<int>> silentBefore_;
+  QHash<int, QSet<int>> silentBefore_;  // presence check entry -> addresses silent last time
   std::function<bool()> stopRequested_ = [] { return false; };
   std::optional<Step> pendingClose_;  // of the entries replaced, run before the next steps
-  QString pendingCloseName_;  // presence check entry -> addresses silent last time
+  QString pendingCloseName_;
 };
 
 }  // namespace caption::schedule

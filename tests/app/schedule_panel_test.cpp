@@ -387,5 +387,74 @@ TEST_F(SchedulePanelTest, LogViewShowsTheServiceLinesAndMarksPresenceChanges) {
   EXPECT_EQ(logCell(2, 1), QStringLiteral("早餐"));
 }
 
+// "立即运行" of a presence check compares with the entry's last check in the run log (by the
+// service or by an earlier "立即运行"), and logs the changes with the service's texts.
+TEST_F(SchedulePanelTest, RunNowOfAPresenceCheckLogsTheChangesSinceTheLastCheckInTheLog) {
+  putSchedule(
+      "[entry]\nname = 巡检\nstart = 2026-12-14 12:00\nkind = presence-check\naddresses = 1,2,5\n"
+      "target = queue 1,2,5\n");
+  const QString logPath = QDir(dir.path()).filePath(QString::fromLatin1(kRunLogFileName));
+  using Lines = QList<RunRecord>;
+  auto check = [](const char* result, QList<int> silent, const char* entry = "巡检") {
+    return RunRecord{local(13, 12), QString::fromUtf8(entry), QStringLiteral("队列 1,2,5"), QString::fromUtf8(result), silent};
+  };
+  struct Row {
+    const char* what;
+    Lines history;
+    Lines older;  // the rotated part of the log
+    RunResult result;
+    QStringList changes;
+  };
+  const QList<Row> rows = {
+      {"no check before: the silent ones stopped", {}, {}, {true, {}, {5}, 0}, {"!! 停止应答: 5"}},
+      {"the service's check before", {check("已发送", {5})}, {}, {true, {}, {}, 0}, {"!! 恢复应答: 5"}},
+      {"an earlier run-now", {check("立即运行：已发送", {2})}, {}, {true, {}, {5}, 0}, {"!! 停止应答: 5", "!! 恢复应答: 2"}},
+      {"nothing changed", {check("已发送", {5})}, {}, {true, {}, {5}, 0}, {}},
+      {"the last check counts, not an earlier one", {check("已发送", {}), check("已发送", {1, 2})}, {}, {true, {}, {1}, 0},
+       {"!! 恢复应答: 2"}},
+      {"another entry's check is not this one's", {check("已发送", {}), check("已发送", {5}, "大堂巡检")}, {},
+       {true, {}, {5}, 0}, {"!! 停止应答: 5"}},
+      {"a failed run and a change record are no checks",
+       {check("已发送", {1}), check("通信错误 3", {}), check("!! 停止应答: 1", {})}, {}, {true, {}, {1}, 0}, {}},
+      {"the check before is in the rotated part", {check("已发送", {}, "大堂")}, {check("已发送", {2})}, {true, {}, {}, 0},
+       {"!! 恢复应答: 2"}},
+      {"a run that did not reach the line compares nothing", {check("已发送", {})}, {}, {true, {}, {1, 2, 5}, 3}, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    QFile::remove(logPath);
+    QFile::remove(logPath + QStringLiteral(".1"));
+    RunLog older(logPath + QStringLiteral(".1"));
+    for (const RunRecord& r : row.older) ASSERT_TRUE(older.append(r));
+    RunLog log(logPath);
+    for (const RunRecord& r : row.history) ASSERT_TRUE(log.append(r));
+    executor.calls.clear();
+    executor.results = {row.result};
+    open();
+    ASSERT_TRUE(panel->runNow(0));
+    ASSERT_EQ(executor.calls.size(), 1);  // a presence check is never retried
+    EXPECT_EQ(executor.calls[0].content.kind, ContentKind::PresenceCheck);
+
+    QFile f(logPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), row.history.size() + 1 + row.changes.size());
+    QStringList written;
+    for (qsizetype i = row.history.size() + 1; i < lines.size(); ++i) {
+      const QStringList fields = lines[i].split(QLatin1Char('\t'));
+      EXPECT_EQ(fields.value(1), QStringLiteral("巡检"));
+      EXPECT_EQ(fields.value(2), QStringLiteral("队列 1,2,5"));
+      written << fields.value(3);
+    }
+    EXPECT_EQ(written, row.changes);
+    // Shown as the service's changes are: newest first, in bold red.
+    for (int r = 0; r < row.changes.size(); ++r) {
+      EXPECT_EQ(logCell(r, 3), row.changes[row.changes.size() - 1 - r]);
+      EXPECT_TRUE(panel->logTable()->item(r, 3)->font().bold());
+    }
+    EXPECT_FALSE(panel->logTable()->item(int(row.changes.size()), 3)->font().bold());
+  }
+}
+
 }  // namespace
 }  // namespace caption::app

@@ -31,7 +31,7 @@ for path in /usr/bin/caption-station /usr/bin/captionctl /usr/bin/caption-sim \
     /usr/share/applications/caption-station.desktop /usr/share/icons/hicolor/scalable/apps/caption-station.svg \
     /usr/share/man/man1/captionctl.1.gz /usr/share/man/man1/caption-sim.1.gz /usr/share/man/man1/caption-station.1.gz \
     /usr/share/doc/caption-station/README.Debian /usr/share/doc/caption-station/copyright \
-    /usr/share/doc/caption-station/changelog.gz; do
+    /usr/share/doc/caption-station/changelog.gz /lib/systemd/system/caption-schedule.service; do
   grep -qx "$path" "$work/contents" || fail "the package lacks $path"
 done
 help_count=$(grep -c '^/usr/share/caption-station/help/.*\.txt$' "$work/contents" || true)
@@ -58,6 +58,26 @@ fi
 echo "== unpacked into a throw-away root"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The schedule's unit: installed, never enabled or started by the package (no maintainer script
+# touches it); it runs the installed captionctl as an unprivileged user in the serial ports' group.
+unit="$root/lib/systemd/system/caption-schedule.service"
+[ "$(stat -c %a "$unit")" = 644 ] || fail "the unit's mode is $(stat -c %a "$unit")"
+exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+[[ "$exec_start" == "/usr/bin/captionctl "*" schedule run" ]] || fail "the unit runs: $exec_start"
+[ -x "$root${exec_start%% *}" ] || fail "the unit's program ${exec_start%% *} is not in the package"
+grep -qx 'DynamicUser=yes' "$unit" || fail "the unit does not run as a user of its own"
+! grep -q '^User=root' "$unit" || fail "the unit runs as root"
+grep -qx 'SupplementaryGroups=dialout' "$unit" || fail "the unit's user is not in the group dialout"
+grep -qx 'StateDirectory=caption-station' "$unit" || fail "the unit has no program directory"
+[[ "$exec_start" == *"--program-dir /var/lib/caption-station "* ]] || fail "the unit's program directory is not its state directory"
+dpkg-deb -e "$deb" "$work/control"
+! grep -rqs 'systemctl\|deb-systemd' "$work/control" || fail "a maintainer script enables or starts the unit"
+# systemd's own reading of the unit: an unknown key or a bad value is named with its line. (Its
+# other complaints concern this machine: the program not installed here, no such user.)
+if command -v systemd-analyze >/dev/null; then
+  verify=$(systemd-analyze verify --man=no "$unit" 2>&1 || true)
+  ! grep -E "^$unit:[0-9]+: " <<<"$verify" || fail "systemd does not read the unit cleanly"
+fi
 bin="$root/usr/bin"
 grep -q dialout "$root/usr/share/doc/caption-station/README.Debian" || fail "README.Debian does not name dialout"
 desktop="$root/usr/share/applications/caption-station.desktop"
