@@ -15,9 +15,6 @@ Result SendScrollParams(const SendContext& ctx, const ScrollParamsRequest& reque
   ctx.link.SendBytes(ScrollParamsFrame(*target));
   ctx.clock().sleepMs(5);
   ctx.link.SendBytes(ScrollParamsBlock(request.params));
-  Result result;
-  result.target = target;
-  result.written = true;
   if (const int fault = ctx.link.fault(); fault != 0) {
     ctx.link.CloseLink();
     ctx.link.ReportLinkError(fault);
@@ -28,6 +25,9 @@ Result SendScrollParams(const SendContext& ctx, const ScrollParamsRequest& reque
   }
   ShowNotice(ctx, QStringLiteral("设置完成！"), 1000);
   ctx.link.CloseLink();
+  Result result;
+  result.target = target;
+  result.written = true;
   const DeliveryCheck check = checkDelivery(ctx, request.delivery);
   result.failures = check.failures;
   result.failedAddresses = check.failed;
