@@ -14,7 +14,7 @@
 #include "app/widget_helpers.h"
 #include "app/station_sends.h"
 #include "picture/text_render.h"
-#include "picture/vertical_text.h"
+#include "app/station_vertical_text.h"
 #include "station/picture_params.h"
 #include "station/validation.h"
 

@@ -11,7 +11,7 @@
 #include "app/qr_panel.h"
 #include "app/station_app.h"
 #include "app/widget_helpers.h"
-#include "picture/picture_params_send.h"
+#include "app/station_picture_params.h"
 #include "app/station_sends.h"
 #include "picture/text_render.h"
 #include "station/validation.h"

@@ -11,7 +11,7 @@
 #include "app/main_window.h"
 #include "app/twips.h"
 #include "app/widget_helpers.h"
-#include "text/scroll_params.h"
+#include "station/scroll_params_panel.h"
 
 namespace caption::app {
 

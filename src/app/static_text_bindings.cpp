@@ -10,7 +10,7 @@
 #include "app/station_app.h"
 #include "app/widget_helpers.h"
 #include "station/validation.h"
-#include "text/scroll_params.h"
+#include "app/station_scroll_params.h"
 
 namespace caption::app {
 

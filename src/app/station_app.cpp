@@ -23,7 +23,7 @@
 #include "station/send_mode.h"
 #include "runner/operation_executor.h"
 #include "station/startup.h"
-#include "send/countdown.h"
+#include "station/auto_close_countdown.h"
 
 namespace caption::app {
 

@@ -5,7 +5,7 @@
 #include "app/station_requests.h"
 #include "picture/qr_logo_send.h"
 #include "picture/static_picture.h"
-#include "send/countdown.h"
+#include "station/auto_close_countdown.h"
 
 namespace caption {
 

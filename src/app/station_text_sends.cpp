@@ -9,7 +9,7 @@
 #include "station/picture_panel.h"
 #include "station/static_params.h"
 #include "station/validation.h"
-#include "send/countdown.h"
+#include "station/auto_close_countdown.h"
 #include "text/auto_close.h"
 #include "text/scroll_send.h"
 #include "text/static_send.h"

@@ -32,6 +32,9 @@ class SimulatedLine final : public SerialPort {
 
   // The virtual devices, for the preview and tests.
   const sim::SimLine& line() const { return devices_; }
+  // The in-memory line beneath, for tests that make the port fail (an open error, a pulled
+  // adapter after some bytes).
+  MemoryLine& memoryLine() { return line_; }
 
  private:
   MemoryLine line_;

@@ -1,19 +1,8 @@
 #include "picture/picture_params_send.h"
 
-#include <algorithm>
-
 #include "protocol/frames.h"
-#include "station/numbers.h"
 
 namespace caption {
-
-namespace {
-
-quint8 styleOf(int brightness, int background) {
-  return StyleByte(static_cast<quint8>(std::clamp(brightness, 0, 4)), static_cast<quint8>(std::clamp(background, 0, 7)));
-}
-
-}  // namespace
 
 StoreKind storeOfSendMode(int sendMode) {
   if (sendMode == 4) return StoreKind::Temporary;
@@ -44,26 +33,6 @@ Result MovePicture(const SendContext& ctx, const PictureParamsRequest& request) 
   result.target = target;
   result.written = true;
   return result;
-}
-
-Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style) {
-  const PictureParamsRequest request{targetChoiceOf(ctx.station), horizontalOffset, verticalOffset, style,
-                                     storeOfSendMode(ctx.station.SendMode())};
-  const Result result = MovePicture(ctx, request);
-  if (result.target) ctx.station.target = *result.target;
-  return result.outcome;
-}
-
-Outcome ChangeStaticPictureParams(Context& ctx) {
-  const PicturePanel& p = ctx.station.Frame12;
-  return SendPictureParams(ctx, static_cast<quint16>(boxValue(p.Text22, 860)), static_cast<quint16>(boxValue(p.Text9, 620)),
-                           styleOf(p.Combo27, p.Combo13));
-}
-
-Outcome ChangeQrPictureParams(Context& ctx) {
-  const QrPanel& p = ctx.station.Frame8;
-  return SendPictureParams(ctx, static_cast<quint16>(boxValue(p.Text14[0], 860)),
-                           static_cast<quint16>(boxValue(p.Text14[1], 620)), styleOf(p.Combo10, p.Combo11));
 }
 
 }  // namespace caption

@@ -27,13 +27,4 @@ struct PictureParamsRequest {
 // "操作完成" for 1000 ms. A port that broke is reported (LinkFailed, no notice).
 Result MovePicture(const SendContext& ctx, const PictureParamsRequest& request);
 
-// `MovePicture` with the offsets (0..860, 0..620) and `style`, for the window's target and the
-// store of its send mode.
-Outcome SendPictureParams(Context& ctx, quint16 horizontalOffset, quint16 verticalOffset, quint8 style);
-
-// "修改参数": `Text22`, `Text9`, `Combo27` and `Combo13` of the static picture panel.
-Outcome ChangeStaticPictureParams(Context& ctx);
-// "单独修改以上参数": `Text14(0)`, `Text14(1)`, `Combo10` and `Combo11` of the QR code and logo panel.
-Outcome ChangeQrPictureParams(Context& ctx);
-
 }  // namespace caption

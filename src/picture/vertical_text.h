@@ -1,12 +1,11 @@
 #pragma once
-// The column arrangement of the picture text ("文字纵排"): the display lines of the hidden text
-// box `Text13`, and the arrangement that turns them into columns read right to left.
+// The column arrangement of the picture text ("文字纵排"): the display lines of a wrapping text
+// box, and the arrangement that turns them into columns read right to left. Text in, text out;
+// the editor's side is app/station_vertical_text.h.
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
-
-#include "station/station.h"
 
 namespace caption {
 
@@ -36,12 +35,5 @@ QString toFullWidth(const QString& text);
 // holding a double-byte character (GBK) turned full-width; then row k holds the k-th character
 // of every line from the last line to the first. Rows are joined by CR LF, none after the last.
 QString verticalArrangement(const QStringList& lines);
-
-// `ToVerticalText` (choosing "文字纵排"): keeps the editor text, arranges the display lines of
-// `Text13` (wrapped at the panel's `Text13Width` in `text13Font`) in columns, puts them in the
-// editor and `Text13`, and locks the editor. Does nothing while the editor is already vertical.
-void ToVerticalText(Station& station, const QFont& text13Font);
-// Choosing "文字横排": unlocks the editor and gives it (and `Text13`) the kept text again.
-void ToHorizontalText(Station& station);
 
 }  // namespace caption

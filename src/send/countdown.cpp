@@ -1,11 +1,8 @@
 #include "send/countdown.h"
 
 #include "protocol/frames.h"
-#include "station/numbers.h"
 
 namespace caption {
-
-quint16 secondsIn(const QString& field) { return static_cast<quint16>(boxValue(field, 60000)); }
 
 void SendAutoClose(const SendContext& ctx, const AddressTarget& target, quint16 seconds, bool scrollText) {
   ctx.clock().sleepMs(20);
@@ -14,28 +11,6 @@ void SendAutoClose(const SendContext& ctx, const AddressTarget& target, quint16 
   ctx.link.WaitSent();
   ctx.link.CloseLink();
   if (const int fault = ctx.link.fault(); fault != 0) ctx.link.ReportLinkError(fault);
-}
-
-void startCountdown(Station& station, bool onPicture) {
-  AutoCloseCountdown& c = station.countdown;
-  c.CountdownOnPicture = onPicture;
-  c.CountdownElapsed = 0;
-  c.CountdownTotal = secondsIn(onPicture ? station.Text15 : station.Text18);
-  c.running = true;
-}
-
-bool CountdownTick(Station& station) {
-  AutoCloseCountdown& c = station.countdown;
-  if (!c.running) return false;
-  QString& field = c.CountdownOnPicture ? station.Text15 : station.Text18;
-  ++c.CountdownElapsed;
-  if (c.CountdownElapsed <= c.CountdownTotal) field = QString::number(c.CountdownTotal - c.CountdownElapsed);
-  if (c.CountdownElapsed >= c.CountdownTotal) {
-    c.running = false;
-    field = QString::number(c.CountdownTotal);
-    c.CountdownOnPicture = false;
-  }
-  return c.running;
 }
 
 }  // namespace caption

@@ -1,7 +1,6 @@
 #include "send/send_steps.h"
 
 #include "protocol/gbk.h"
-#include "station/numbers.h"
 
 namespace caption {
 
@@ -39,12 +38,6 @@ Result linkFailure(const SendContext& ctx) {
 
 QString queueMessage() {
   return QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！");
-}
-
-std::optional<quint8> specifiedAddress(const Station& station) {
-  const auto value = wholeValue(station.Text1);
-  if (!value || *value < 0 || *value > 255) return std::nullopt;
-  return static_cast<quint8>(*value);
 }
 
 namespace {

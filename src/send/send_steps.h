@@ -3,7 +3,8 @@
 // sendability check, opening the link for a target and ending a command's writes. The
 // delivery check (verify.h), the auto-close countdown (countdown.h) and the restart after a
 // logo or QR code (restart.h) sit beside them. The steps that take a SendContext work from a
-// request; those that take a Context read the window's settings model.
+// request; the two that take a Context (`ResolveAddressTarget`, `openForTarget`) read the
+// window's settings model and are left for the device commands that still work from it.
 
 #include <optional>
 
@@ -26,10 +27,6 @@ Result linkFailure(const SendContext& ctx);
 
 // The message of an address queue with no checked row.
 QString queueMessage();
-
-// The specified address: the whole value of `Text1` (its validation accepts "7.0" or "7E0"
-// as 7), when it is 0..255.
-std::optional<quint8> specifiedAddress(const Station& station);
 
 // The target of `choice`, or nothing after the message that refuses it: the queue message for
 // an empty queue, its own messages for a queue above 255 and for an address that is not 0..255.

@@ -1,5 +1,6 @@
 #include "station/static_params.h"
 
+#include "station/numbers.h"
 #include "station/picture_panel.h"
 #include "station/validation.h"
 
@@ -47,18 +48,35 @@ void SaveStaticParams(Context& ctx, int mode) {
   ctx.files.writeText(name, staticParamsText(ctx.station));
 }
 
-void LoadStaticParams(Context& ctx, int mode) {
+void LoadStaticParams(Context& ctx, int mode) { loadStaticRow(ctx.op, ctx.files, mode, ctx.station); }
+
+void loadStaticRow(Operator& op, const SaveFiles& files, int mode, Station& st) {
   const QString name = staticParamsFileName(mode);
   if (name.isEmpty()) return;
-  const auto text = ctx.files.readText(name);
+  const auto text = files.readText(name);
   if (!text) return;
   const QStringList lines = splitLines(*text).mid(0, kMaxLayoutLines);
-  Station& st = ctx.station;
   if (const auto v = indexOn(lines.value(0), static_cast<int>(lineSpacingEntries().size()))) st.Combo5 = *v;
-  fillBoxFrom(ctx.op, lines.value(1), Box::Text4, st.Text4);
-  fillBoxFrom(ctx.op, lines.value(2), Box::Text21, st.Text21);
+  fillBoxFrom(op, lines.value(1), Box::Text4, st.Text4);
+  fillBoxFrom(op, lines.value(2), Box::Text21, st.Text21);
   if (const auto v = indexOn(lines.value(3), static_cast<int>(brightnessEntries().size()))) st.Combo26 = *v;
   if (const auto v = indexOn(lines.value(4), static_cast<int>(backgroundEntries().size()))) st.Combo21 = *v;
+}
+
+StaticLayoutRow openedStaticLayout(Operator& op, const SaveFiles& files, int mode) {
+  Station row;  // the boxes as the window starts
+  loadStaticRow(op, files, mode, row);
+  return StaticLayoutRow{row.Combo5, static_cast<int>(boxValue(row.Text4, 860)), static_cast<int>(boxValue(row.Text21, 620)),
+                         row.Combo26, row.Combo21};
+}
+
+bool writeStaticLayout(const SaveFiles& files, int mode, const StaticLayoutRow& row) {
+  const QString name = staticParamsFileName(mode);
+  if (name.isEmpty()) return false;
+  const QString crlf = QStringLiteral("\r\n");
+  QString text;
+  for (const int value : {row.spacing, row.x, row.y, row.brightness, row.background}) text += QString::number(value) + crlf;
+  return files.writeText(name, text);
 }
 
 }  // namespace caption

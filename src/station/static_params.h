@@ -29,5 +29,23 @@ void SaveStaticParams(Context& ctx, int mode);
 // typed: a text their check refuses shows its message and leaves the fallback text; a missing
 // or empty line leaves the box as it was.
 void LoadStaticParams(Context& ctx, int mode);
+// The same reading into any row: `station`'s `Frame7` boxes, the messages through `op`.
+void loadStaticRow(Operator& op, const SaveFiles& files, int mode, Station& station);
+
+// The layout row as numbers: the line spacing index 0..16, the offsets 0..860 and 0..620, the
+// brightness index 0..4 and the background index 0..7.
+struct StaticLayoutRow {
+  int spacing = 0;
+  int x = 0;
+  int y = 0;
+  int brightness = 0;
+  int background = 0;
+};
+// The row a static mode (2 or 3) starts with in a fresh window: the initial row, then its
+// layout file as `LoadStaticParams` reads it (with the messages of refused position texts).
+StaticLayoutRow openedStaticLayout(Operator& op, const SaveFiles& files, int mode);
+// Writes `row` to the layout file of mode 2 or 3 in the layout of `staticParamsText`; false
+// for another mode or a file that cannot be written.
+bool writeStaticLayout(const SaveFiles& files, int mode, const StaticLayoutRow& row);
 
 }  // namespace caption

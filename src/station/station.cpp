@@ -44,6 +44,12 @@ QString LinkStatusText(const QString& portEntry, const QString& baudEntry) {
          QStringLiteral("BPS");
 }
 
+std::optional<quint8> specifiedAddress(const Station& station) {
+  const auto value = wholeValue(station.Text1);
+  if (!value || *value < 0 || *value > 255) return std::nullopt;
+  return static_cast<quint8>(*value);
+}
+
 TargetChoice targetChoiceOf(const Station& station) {
   switch (station.Option2) {
     case AddressMode::Broadcast:

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 #include "protocol/address_target.h"
 #include "protocol/target_choice.h"
@@ -127,6 +128,10 @@ struct Station {
 // Who the address-mode options `Option2` choose: everybody, the address in `Text1` (its
 // whole value 0..255), or the checked rows of the device list.
 TargetChoice targetChoiceOf(const Station& station);
+
+// The specified address: the whole value of `Text1` (its validation accepts "7.0" or "7E0"
+// as 7), when it is 0..255.
+std::optional<quint8> specifiedAddress(const Station& station);
 
 // `LinkStatusText`: "  串 口：" + port entry + CR LF + CR LF + "  波特率：" + rate + "BPS".
 QString LinkStatusText(const QString& portEntry, const QString& baudEntry);

@@ -11,7 +11,6 @@
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
 #include "station/numbers.h"
-#include "station/picture_params.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

@@ -144,23 +144,16 @@ void pictureParamsOptions(QCommandLineParser& p) {
 
 int runPictureParams(CliSession& s, const QCommandLineParser& p) {
   if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("picture-params takes no argument")};
-  Station& st = s.station;
   const int store = intOption(p, opt("store"), 0, 2, 0);
-  st.Combo8 = store == 1 ? 4 : store == 2 ? 5 : 6;
-  if (store == 0) {
-    QrPanel& q = st.Frame8;
-    q.Text14[0] = QString::number(intOption(p, opt("x"), 0, 860, 720));
-    q.Text14[1] = QString::number(intOption(p, opt("y"), 0, 620, 470));
-    q.Combo10 = intOption(p, opt("brightness"), 0, 4, 4);
-    q.Combo11 = intOption(p, opt("background"), 0, 7, 7);
-    return exitStatus(ChangeQrPictureParams(s.ctx));
-  }
-  PicturePanel& panel = st.Frame12;
-  panel.Text22 = QString::number(intOption(p, opt("x"), 0, 860, 1));
-  panel.Text9 = QString::number(intOption(p, opt("y"), 0, 620, 470));
-  panel.Combo27 = intOption(p, opt("brightness"), 0, 4, 1);
-  panel.Combo13 = intOption(p, opt("background"), 0, 7, 6);
-  return exitStatus(ChangeStaticPictureParams(s.ctx));
+  const bool logoOrQr = store == 0;
+  PictureParamsRequest request;
+  request.target = s.delivery.target;
+  request.store = store == 1 ? StoreKind::Temporary : store == 2 ? StoreKind::PowerOn : StoreKind::LogoOrQr;
+  request.x = static_cast<quint16>(intOption(p, opt("x"), 0, 860, logoOrQr ? 720 : 1));
+  request.y = static_cast<quint16>(intOption(p, opt("y"), 0, 620, 470));
+  request.style = StyleByte(static_cast<quint8>(intOption(p, opt("brightness"), 0, 4, logoOrQr ? 4 : 1)),
+                            static_cast<quint8>(intOption(p, opt("background"), 0, 7, logoOrQr ? 7 : 6)));
+  return exitStatus(MovePicture(s.ctx, request));
 }
 
 }  // namespace

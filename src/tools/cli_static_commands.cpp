@@ -6,8 +6,8 @@
 
 #include "station/picture_panel.h"
 #include "station/static_params.h"
-#include "text/scroll_params.h"
-#include "app/station_text_sends.h"
+#include "app/station_scroll_params.h"
+#include "text/static_send.h"
 
 namespace caption {
 
@@ -68,18 +68,27 @@ void staticOptions(QCommandLineParser& p) {
 int runStatic(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   if (args.size() != 1) throw UsageError{QStringLiteral("static takes exactly one TEXT argument")};
-  Station& st = s.station;
-  st.Combo8 = p.isSet(QStringLiteral("small")) ? 3 : 2;
-  LoadStaticParams(s.ctx, st.Combo8);  // as the switch to the mode does
-  st.Combo5 = intOption(p, QStringLiteral("spacing"), 0, 16, st.Combo5);
-  if (p.isSet(QStringLiteral("x"))) st.Text4 = QString::number(intOption(p, QStringLiteral("x"), 0, 860, 0));
-  if (p.isSet(QStringLiteral("y"))) st.Text21 = QString::number(intOption(p, QStringLiteral("y"), 0, 620, 0));
-  st.Combo26 = intOption(p, QStringLiteral("brightness"), 0, 4, st.Combo26);
-  st.Combo21 = intOption(p, QStringLiteral("background"), 0, 7, st.Combo21);
-  st.Check5 = p.isSet(QStringLiteral("power-on"));
-  st.Text18 = QString::number(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
-  st.RichTextBox1 = editorLines(args[0]);
-  return exitStatus(SendTextMessage(s.ctx, 0));
+  const bool small = p.isSet(QStringLiteral("small"));
+  const int mode = small ? 3 : 2;
+  // An option not given keeps the mode's layout file, as the switch to the mode reads it.
+  StaticLayoutRow row = openedStaticLayout(s.op, s.files, mode);
+  row.spacing = intOption(p, QStringLiteral("spacing"), 0, 16, row.spacing);
+  row.x = intOption(p, QStringLiteral("x"), 0, 860, row.x);
+  row.y = intOption(p, QStringLiteral("y"), 0, 620, row.y);
+  row.brightness = intOption(p, QStringLiteral("brightness"), 0, 4, row.brightness);
+  row.background = intOption(p, QStringLiteral("background"), 0, 7, row.background);
+
+  StaticTextRequest request;
+  request.delivery = s.delivery;
+  request.text = editorLines(args[0]);
+  request.smallFont = small;
+  request.powerOn = p.isSet(QStringLiteral("power-on"));
+  request.layout = StaticTextLayout{row.spacing, static_cast<quint16>(row.x), static_cast<quint16>(row.y),
+                                    StyleByte(static_cast<quint8>(row.brightness), static_cast<quint8>(row.background))};
+  request.autoCloseSeconds = static_cast<quint16>(intOption(p, QStringLiteral("close-after"), 0, 60000, 0));
+  const Result result = SendStaticMessage(s.ctx, request);
+  if (result.written) writeStaticLayout(s.files, mode, row);  // the row is kept once the text went out
+  return exitStatus(result);
 }
 
 // The option of selector `Combo7(i)`, and whether its help lists the entries.
@@ -125,19 +134,35 @@ void scrollParamsOptions(QCommandLineParser& p) {
                QStringLiteral("Send without saving the values to savefiles/GDCS.txt (\"保存\" cleared).")});
 }
 
+// The block value `Combo7(selector)` gives.
+quint8& selectorField(ScrollParams& params, int selector) {
+  switch (selector) {
+    case 0: return params.scrollCount;
+    case 1: return params.brightness;
+    case 2: return params.barEffect;
+    case 3: return params.barAbove;
+    case 4: return params.barBelow;
+    case 5: return params.speed;
+    case 6: return params.horizontalOffset;
+    case 7: return params.videoSource;
+    default: return params.noVideoSwitch;
+  }
+}
+
 int runScrollParams(CliSession& s, const QCommandLineParser& p) {
   if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("scroll-params takes no argument")};
-  Station& st = s.station;
-  OpenScrollParams(s.ctx);  // the panel as the window opens it: GDCS.txt, else the defaults
+  // An option not given keeps what the panel opens with: GDCS.txt, else the initial values.
+  ScrollParamsRequest request{s.delivery, openedScrollParams(s.op, s.files)};
+  ScrollParams& params = request.params;
   for (const SelectorOption& o : kSelectorOptions) {
-    int& index = st.Combo7[static_cast<size_t>(o.selector)];
-    index = intOption(p, QString::fromLatin1(o.name), 0, static_cast<int>(scrollParamEntries(o.selector).size()) - 1, index);
+    quint8& value = selectorField(params, o.selector);
+    const int last = static_cast<int>(scrollParamEntries(o.selector).size()) - 1;
+    value = static_cast<quint8>(intOption(p, QString::fromLatin1(o.name), 0, last, value));
   }
-  if (p.isSet(QStringLiteral("y"))) st.Text16 = QString::number(intOption(p, QStringLiteral("y"), 0, 590, 0));
-  if (p.isSet(QStringLiteral("pause")))
-    st.Text17 = QString::number(intOption(p, QStringLiteral("pause"), 0, 60000, 0));
-  st.Check6 = !p.isSet(QStringLiteral("no-save"));
-  return exitStatus(SendScrollParams(s.ctx));
+  params.verticalPosition = static_cast<quint16>(intOption(p, QStringLiteral("y"), 0, 590, params.verticalPosition));
+  params.pauseSeconds = static_cast<quint16>(intOption(p, QStringLiteral("pause"), 0, 60000, params.pauseSeconds));
+  params.save = !p.isSet(QStringLiteral("no-save"));
+  return exitStatus(SendAndSaveScrollParams(s.ctx, s.files, request));
 }
 
 }  // namespace

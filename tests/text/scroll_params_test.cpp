@@ -4,7 +4,7 @@
 
 #include "text_fixture.h"
 
-#include "text/scroll_params.h"
+#include "app/station_scroll_params.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

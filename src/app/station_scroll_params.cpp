@@ -1,0 +1,31 @@
+#include "app/station_scroll_params.h"
+
+#include "app/station_requests.h"
+#include "station/validation.h"
+
+namespace caption {
+
+ScrollParamsRequest scrollParamsRequestOf(const Station& station) {
+  return ScrollParamsRequest{deliveryOf(station), scrollParamsOf(station)};
+}
+
+Result SendAndSaveScrollParams(const SendContext& ctx, const SaveFiles& files, const ScrollParamsRequest& request) {
+  files.ensureSavefiles();
+  const Result result = SendScrollParams(ctx, request);
+  if (result.target && request.params.save) writeGdcs(files, request.params);
+  return result;
+}
+
+Outcome SendScrollParams(Context& ctx) {
+  Station& st = ctx.station;
+  if (st.Text16.isEmpty()) {
+    showError(ctx, QStringLiteral("错误"), QStringLiteral("滚动垂直位置的参数不能为空"));
+    return Outcome::Stopped;
+  }
+  if (st.Text17.isEmpty()) st.Text17 = ruleOf(Box::Text17).notNumberReset.toString();
+  const Result result = SendAndSaveScrollParams(ctx, ctx.files, scrollParamsRequestOf(st));
+  if (result.target) st.target = *result.target;
+  return result.outcome;
+}
+
+}  // namespace caption
