@@ -49,10 +49,11 @@ void DeviceLink::releaseClaim() {
   claimed_.clear();
 }
 
-void DeviceLink::writePiece(const QByteArray& piece) {
-  if (fault_ != kLinkOk) return;
+bool DeviceLink::writePiece(const QByteArray& piece) {
+  if (fault_ != kLinkOk) return false;
   const int error = port_.write(piece);
   if (error != kLinkOk) fault_ = error;
+  return error == kLinkOk;
 }
 
 void DeviceLink::tapEvent(LineEvent event, qint64 atMs, qint64 endMs) {
@@ -69,14 +70,15 @@ void DeviceLink::SendBytes(const QByteArray& bytes) {
   const qint64 startMs = tap_ ? clock_.nowMs() : 0;
   qsizetype pos = 0;
   int pieces = 0;
+  qsizetype handedOver = 0;  // what the port took before a fault (a failed piece counts as not taken)
   while (bytes.size() - pos > kPieceSize) {
-    writePiece(bytes.mid(pos, kPieceSize));
+    if (writePiece(bytes.mid(pos, kPieceSize))) handedOver += kPieceSize;
     clock_.sleepMs(kPiecePauseMs);
     pos += kPieceSize;
     ++pieces;
   }
   if (pos < bytes.size()) {
-    writePiece(bytes.mid(pos));
+    if (writePiece(bytes.mid(pos))) handedOver += bytes.size() - pos;
     ++pieces;
   }
   if (tap_) {
@@ -84,6 +86,7 @@ void DeviceLink::SendBytes(const QByteArray& bytes) {
     e.kind = LineEvent::Kind::Write;
     e.bytes = bytes;
     e.pieces = pieces;
+    e.handedOver = static_cast<int>(handedOver);
     e.error = fault_;
     tapEvent(e, startMs, clock_.nowMs());
   }

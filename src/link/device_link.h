@@ -75,7 +75,7 @@ class DeviceLink {
   std::function<void(const QString& portName)> releasePort;
 
  private:
-  void writePiece(const QByteArray& piece);
+  bool writePiece(const QByteArray& piece);  // false: not taken (a fault, now or before)
   // Fills the common fields of an event starting at `atMs` and hands it to the tap.
   void tapEvent(LineEvent event, qint64 atMs, qint64 endMs);
   void tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen);

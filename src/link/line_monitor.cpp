@@ -72,7 +72,12 @@ LineRow LineRowMaker::make(const LineEvent& e) {
       d = decoder_.written(e.bytes);
       if (e.pieces > 1) d.meaning += QStringLiteral(" (%1 pieces)").arg(e.pieces);
       if (e.error != 0) {
-        d.meaning += QStringLiteral(" (write failed: %1)").arg(e.error);
+        // The row keeps the whole frame the station meant to send, so that it can be read; what
+        // reached the port is said beside it.
+        d.meaning += QStringLiteral(" (write failed: %1; %2 of %3 bytes handed to the port)")
+                         .arg(e.error)
+                         .arg(e.handedOver)
+                         .arg(e.bytes.size());
         d.damaged = true;
       }
       break;

@@ -18,6 +18,7 @@ struct LineEvent {
   qint32 baud = 0;
   QByteArray bytes;    // written or read; for a timeout the count that had arrived is `got`
   int pieces = 0;      // a write: how many pieces of at most 64 bytes
+  int handedOver = 0;  // a write: bytes of the pieces the port took before it failed (all when none did)
   int expected = 0;    // a reply or timeout: the count asked for
   int got = 0;         // a timeout: bytes that had arrived (discarded)
   quint32 timeoutMs = 0;

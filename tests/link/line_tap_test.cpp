@@ -73,6 +73,38 @@ TEST_F(LineTapTest, RecordsOneWriteEventPerSendWithItsPiecesAndPause) {
   EXPECT_EQ(events[1].atMs, line.writes().at(1).atMs);
 }
 
+TEST_F(LineTapTest, AWriteCutMidwaySaysHowMuchThePortTook) {
+  link.setTap(&recorder);
+  ASSERT_TRUE(link.OpenLink());
+  line.cutAfterBytes = 70;  // the first piece of 64 passes, the second breaks
+  const QByteArray block(130, '\x11');
+  link.SendBytes(block);
+  link.SendBytes(VerifyFrame(3));  // after the fault: nothing reaches the port
+  const QList<LineEvent> events = recorder.takeAll();
+  ASSERT_EQ(events.size(), 2);
+  EXPECT_EQ(events[0].bytes, block);
+  EXPECT_EQ(events[0].handedOver, 64);
+  EXPECT_EQ(events[0].error, 8101);
+  EXPECT_EQ(events[1].handedOver, 0);
+  LineRowMaker maker(0, QTimeZone::utc());
+  const LineRow cut = maker.make(events[0]);
+  EXPECT_TRUE(cut.damaged);
+  EXPECT_TRUE(cut.meaning.endsWith(QStringLiteral("(write failed: 8101; 64 of 130 bytes handed to the port)")))
+      << cut.meaning.toStdString();
+  EXPECT_TRUE(maker.make(events[1]).meaning.endsWith(QStringLiteral("0 of 4 bytes handed to the port)")))
+      << maker.make(events[1]).meaning.toStdString();
+}
+
+TEST_F(LineTapTest, AWholeWriteHandsOverEveryByte) {
+  link.setTap(&recorder);
+  ASSERT_TRUE(link.OpenLink());
+  link.SendBytes(QByteArray(130, '\x22'));
+  const QList<LineEvent> events = recorder.takeAll();
+  ASSERT_EQ(events.size(), 1);
+  EXPECT_EQ(events[0].handedOver, 130);
+  EXPECT_EQ(events[0].error, 0);
+}
+
 TEST_F(LineTapTest, PacingIsTheSameWithAndWithoutTheRecorder) {
   const auto run = [this](bool tapped) {
     line.clearRecord();

@@ -25,8 +25,8 @@ class WriteRecorder final : public LineTap {
   QStringList writes;
 };
 
-// How the line misbehaves in a row. A cut write is still seen whole by the link's tap; the
-// devices hear only the bytes before the cut.
+// How the line misbehaves in a row. The tap keeps a cut write's whole frame (with the count the
+// port took beside it); the devices hear only the bytes before the cut.
 enum class LineFault { None, OpenRefused, CutAfter6Bytes };
 
 struct SimLineFixture {
