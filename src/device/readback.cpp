@@ -6,6 +6,8 @@
 // link closes: the report is built from the counted bytes only.
 #include "device/readback.h"
 
+#include <algorithm>
+
 #include "protocol/frames.h"
 #include "protocol/replies.h"
 
@@ -20,6 +22,8 @@ constexpr quint32 kIdentitySilenceMs = 100;
 constexpr qint64 kIdentityPauseMs = 10;
 constexpr quint32 kSubtitleSilenceMs = 3000;
 constexpr int kBaudCount = 8;
+
+bool validChannel(int channel) { return channel >= 0 && channel <= 3; }
 
 bool timedOut(const QString& hexReply) { return hexReply == QStringLiteral("Err"); }
 
@@ -177,12 +181,21 @@ void AnnounceReport(const SendContext& ctx) {
 }
 
 ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel) {
+  if (!validChannel(channel)) {
+    ChannelIdentity none;
+    none.channel = channel;
+    return none;
+  }
   return identify(ctx, static_cast<quint8>(channel));
 }
 
 ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentityRequest& request,
                                    const std::function<void(const ChannelIdentity&)>& found) {
   ChannelIdentityReport report;
+  if (request.channels.isEmpty() || !std::all_of(request.channels.begin(), request.channels.end(), validChannel)) {
+    report.result = Result(Outcome::Stopped);
+    return report;
+  }
   const QString question = QStringLiteral("这个操作将读出设备的波特率、地址码，不能有多台设备连接\r\n\r\n") +
                            QString(25, QLatin1Char(' ')) + QStringLiteral("确认只有单台设备连接吗？");
   if (ctx.op.ask(Message{Icon::None, QString(), question, Buttons::YesNo, Answer::Yes}) != Answer::Yes) {

@@ -32,7 +32,8 @@ void AnnounceReport(const SendContext& ctx);
 // queries at 115200 down to 1200 (100 ms of silence each). When both answer, the link closes and
 // stays at the rate that answered; the text is "成功读出! 版本号V...". After a full failure the
 // former rate is restored and the text is the failure text. A port that cannot be opened (its
-// error shown) ends the read at once with the failure text and `portFailed`.
+// error shown) ends the read at once with the failure text and `portFailed`. A channel outside
+// 0..3 sends nothing and has an empty text.
 ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel);
 
 // The item "⒋ 读出设备4路参数": the single-device question, the busy notice, the identity of
@@ -40,6 +41,7 @@ ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel);
 // icon. `found` runs after each channel, before the next one goes out, so that the caller can
 // show what it found meanwhile. A No to the question stops before anything is sent (Stopped);
 // a port that cannot be opened ends the read without the box (LinkFailed, its error shown).
+// A request without channels or with one outside 0..3 is Stopped before the question.
 ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentityRequest& request,
                                    const std::function<void(const ChannelIdentity&)>& found = {});
 

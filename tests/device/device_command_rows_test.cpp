@@ -315,6 +315,18 @@ TEST_F(DeviceCommandRuns, TheIdentityReadOnAMissingPortStopsAtTheFirstChannel) {
   EXPECT_TRUE(log.writes.isEmpty());
 }
 
+TEST_F(DeviceCommandRuns, AnIdentityRequestOutsideTheFourChannelsAsksAndSendsNothing) {
+  for (const QList<int>& channels : {QList<int>{}, QList<int>{0, 4}, QList<int>{-1}}) {
+    const ChannelIdentityReport report = ReadChannels(ctx, {channels}, [](const ChannelIdentity&) { ADD_FAILURE(); });
+    EXPECT_EQ(report.result.outcome, Outcome::Stopped) << channels.size();
+  }
+  const ChannelIdentity single = IdentifyChannel(ctx, 4);
+  EXPECT_TRUE(single.text.isEmpty());
+  EXPECT_FALSE(single.found());
+  EXPECT_TRUE(op.messages.isEmpty());
+  EXPECT_TRUE(log.writes.isEmpty());
+}
+
 TEST_F(DeviceCommandRuns, NoToTheIdentityQuestionSendsNothing) {
   op.answers = {Answer::No};
   const ChannelIdentityReport report = ReadChannels(ctx, {{0}}, [](const ChannelIdentity&) { ADD_FAILURE(); });
