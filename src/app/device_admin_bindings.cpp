@@ -13,10 +13,7 @@
 #include "app/preview_window.h"
 #include "app/schedule_panel.h"
 #include "app/station_app.h"
-#include "device/admin.h"
-#include "device/control.h"
-#include "device/font_download.h"
-#include "device/readback.h"
+#include "app/station_device_sends.h"
 #include "station/validation.h"
 
 namespace caption::app {

@@ -4,7 +4,7 @@
 #include <QPushButton>
 
 #include "app/station_app.h"
-#include "device/control.h"
+#include "app/station_device_sends.h"
 
 namespace caption::app {
 

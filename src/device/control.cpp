@@ -1,28 +1,39 @@
 #include "device/control.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "protocol/frames.h"
 
 namespace caption {
 
-bool SendDisplayFunction(Context& ctx, int code) {
-  if (code < 8 || code > 17) return false;
-  if (!openForTarget(ctx)) return false;
-  ctx.link.SendBytes(DisplayFunctionFrame(ctx.station.target, static_cast<quint8>(code)));
-  closeAfterWrites(ctx);
-  return true;
+namespace {
+
+// The target of `choice` resolved and the link opened; the result to return when either
+// failed (its message was shown), std::nullopt when the frames may go out.
+std::optional<Result> openFor(const SendContext& ctx, const TargetChoice& choice,
+                              std::optional<AddressTarget>& target) {
+  target = resolveFor(ctx, choice);
+  if (!target) return targetRefused(choice);
+  if (!ctx.link.OpenLink()) {
+    Result failed = linkFailure(ctx);
+    failed.target = target;
+    return failed;
+  }
+  return std::nullopt;
 }
 
-Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& request) {
-  const auto target = resolveFor(ctx, request.target);
-  if (!target) return targetRefused(request.target);
-  if (!ctx.link.OpenLink()) return linkFailure(ctx);
-  ctx.link.SendBytes(SubtitleSwitchFrame(*target, request.on ? 1 : 0));
-  if (target->QueueCount() > 0) {
-    ctx.link.SendBytes(QueueBlock(*target));
-    ctx.link.WaitSent();
-  }
+// The queue of a queue target as its own write, waited for.
+void sendQueue(const SendContext& ctx, const AddressTarget& target) {
+  if (target.QueueCount() == 0) return;
+  ctx.link.SendBytes(QueueBlock(target));
+  ctx.link.WaitSent();
+}
+
+// The end of a command whose frames went out: the link closed (a port that broke meanwhile
+// is reported) and the result, a link failure when the port broke.
+Result written(const SendContext& ctx, const AddressTarget& target) {
   const int fault = ctx.link.fault();
   closeAfterWrites(ctx);
   Result result = fault != 0 ? linkFailure(ctx) : Result();
@@ -31,42 +42,48 @@ Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& reques
   return result;
 }
 
-bool SendSubtitleSwitch(Context& ctx, int state) {
-  const Result result = SwitchCaptions(ctx, CaptionSwitchRequest{targetChoiceOf(ctx.station), state == 1});
-  if (result.target) ctx.station.target = *result.target;
-  return result.written;
+}  // namespace
+
+Result SendDisplayFunction(const SendContext& ctx, const DisplayFunctionRequest& request) {
+  if (request.code < 8 || request.code > 17) return Result(Outcome::Stopped);
+  std::optional<AddressTarget> target;
+  if (auto stopped = openFor(ctx, request.target, target)) return *stopped;
+  ctx.link.SendBytes(DisplayFunctionFrame(*target, static_cast<quint8>(request.code)));
+  return written(ctx, *target);
 }
 
-
-bool restartDevices(Context& ctx) {
-  if (!openForTarget(ctx)) return false;
-  const AddressTarget& t = ctx.station.target;
-  ctx.link.SendBytes(RestartFrame(t));
-  ctx.link.WaitSent();
-  if (t.QueueCount() > 0) {
-    ctx.link.SendBytes(QueueBlock(t));
-    ctx.link.WaitSent();
+Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& request) {
+  std::optional<AddressTarget> target;
+  if (auto stopped = openFor(ctx, request.target, target)) {
+    stopped->target.reset();  // the window keeps its former target when nothing went out
+    return *stopped;
   }
-  closeAfterWrites(ctx);
-  return true;
+  ctx.link.SendBytes(SubtitleSwitchFrame(*target, request.on ? 1 : 0));
+  sendQueue(ctx, *target);
+  return written(ctx, *target);
 }
 
-void SendDisplayItems(Context& ctx, int index) {
-  Station& st = ctx.station;
-  if (st.Form2Visible || st.Combo1 == 0) return;
-  if (index < 0 || index == 8 || index > 16) return;
-  if (!openForTarget(ctx)) return;
+Result RestartDevices(const SendContext& ctx, const RestartRequest& request) {
+  std::optional<AddressTarget> target;
+  if (auto stopped = openFor(ctx, request.target, target)) return *stopped;
+  ctx.link.SendBytes(RestartFrame(*target));
+  ctx.link.WaitSent();
+  sendQueue(ctx, *target);
+  return written(ctx, *target);
+}
+
+Result SendDisplayItems(const SendContext& ctx, const DisplayItemsRequest& request) {
+  const int index = request.entry;
+  if (index < 0 || index == 8 || index > 16) return Result(Outcome::Stopped);
+  std::optional<AddressTarget> target;
+  if (auto stopped = openFor(ctx, request.target, target)) return *stopped;
   const bool save = index <= 7;
   const auto mask = static_cast<quint8>(save ? index : index - 9);
-  const AddressTarget& t = st.target;
-  ctx.link.SendBytes(DisplayItemsFrame(t, save, mask));
+  ctx.link.SendBytes(DisplayItemsFrame(*target, save, mask));
   ctx.link.WaitSent();
-  if (t.QueueCount() > 0) {
-    ctx.link.SendBytes(QueueBlock(t));
-    ctx.link.WaitSent();
-  }
+  sendQueue(ctx, *target);
   if (ctx.link.fault() == 0) ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
-  closeAfterWrites(ctx);
+  return written(ctx, *target);
 }
 
 QStringList displayItemEntries() {
@@ -110,30 +127,6 @@ ItemDispatch otherFunctionItem(int index) {
       {ItemAction::DisplayFunction, 10}, {ItemAction::DisplayFunction, 17}, {ItemAction::Help},
   }};
   return kItems.at(static_cast<size_t>(std::clamp(index, 0, 20)));
-}
-
-bool runSendingItem(Context& ctx, int index) {
-  if (index != 20) ctx.station.Label19 = lastOperationLine(index);
-  const ItemDispatch item = otherFunctionItem(index);
-  bool written = false;
-  switch (item.action) {
-    case ItemAction::DisplayFunction:
-      written = SendDisplayFunction(ctx, item.code);
-      break;
-    case ItemAction::SubtitleOff:
-      written = SendSubtitleSwitch(ctx, 0);
-      break;
-    case ItemAction::SubtitleOn:
-      written = SendSubtitleSwitch(ctx, 1);
-      break;
-    case ItemAction::Restart:
-      written = restartDevices(ctx);
-      break;
-    default:
-      return false;  // items that open a list, a dialog or a read-back
-  }
-  if (written && ctx.link.fault() == 0) ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
-  return written;
 }
 
 }  // namespace caption

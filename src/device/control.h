@@ -1,6 +1,6 @@
 #pragma once
 // Device control without new content: display functions, power-on display items, captions off
-// and on, restart; and the dispatch of the other-functions items.
+// and on, restart; and the table of the other-functions items.
 
 #include <QString>
 #include <QStringList>
@@ -10,22 +10,20 @@
 
 namespace caption {
 
-// `SendDisplayFunction`: for codes 8..17, one `DisplayFunctionFrame` with its queue in one
-// write. Returns whether a frame was written (false: another code, no target, no port).
-bool SendDisplayFunction(Context& ctx, int code);
+// A display function: for codes 8..17 the target resolved (its message when it cannot be), the
+// link opened, one `DisplayFunctionFrame` with its queue in one write, the link closed.
+// `Result::written` tells whether the frame went out; another code sends nothing (Stopped).
+Result SendDisplayFunction(const SendContext& ctx, const DisplayFunctionRequest& request);
 // Captions off or on again: the target resolved (its message when it cannot be), the link
 // opened, the `SubtitleSwitchFrame`, the queue as a second write followed by `WaitSent`, the
 // link closed. `Result::written` tells whether the frame went out.
 Result SwitchCaptions(const SendContext& ctx, const CaptionSwitchRequest& request);
-// `SendSubtitleSwitch`: state 0 captions off, 1 on again, for the window's target. Returns
-// whether a frame was written.
-bool SendSubtitleSwitch(Context& ctx, int state);
-// The item "⒑ 设备重启": the `RestartFrame`, `WaitSent`, the queue and `WaitSent` again.
-// Returns whether a frame was written.
-bool restartDevices(Context& ctx);
-// `SendDisplayItems`: a choice of the power-on display item list `Combo20` (index 0..17).
-// Nothing while `Form2` is visible, while no port is chosen, or for the "取消退出" entries.
-void SendDisplayItems(Context& ctx, int index);
+// The restart "⒑ 设备重启": the `RestartFrame`, `WaitSent`, the queue and `WaitSent` again.
+Result RestartDevices(const SendContext& ctx, const RestartRequest& request);
+// An entry of the power-on display item list: the `DisplayItemsFrame`, `WaitSent`, the queue
+// and `WaitSent` again, then "操作完成" for 1000 ms unless the port broke. The "取消退出"
+// entries and indices outside the list send nothing (Stopped, no message).
+Result SendDisplayItems(const SendContext& ctx, const DisplayItemsRequest& request);
 
 // The 18 entries of `Combo20`.
 QStringList displayItemEntries();
@@ -54,10 +52,5 @@ struct ItemDispatch {
   int code = 0;
 };
 ItemDispatch otherFunctionItem(int index);
-
-// A click on item `index` 0..20 for the items that send a frame themselves (display
-// functions, captions off/on, restart): sets the last-operation line, sends, and shows
-// "操作完成" for 1000 ms when a frame was written. Returns whether one was.
-bool runSendingItem(Context& ctx, int index);
 
 }  // namespace caption

@@ -116,24 +116,29 @@ Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
   return done;
 }
 
-Result DownloadFontLibrary(Context& ctx, const QString& path, const std::function<void(const FontProgress&)>& progress) {
-  if (path.isEmpty()) return Result(Outcome::Stopped);
-  ctx.station.RichTextBox1 = path;  // the editor shows the file while it goes out
-  return DownloadFont(ctx, FontDownloadRequest{path}, progress);
-}
-
-QString ServiceReadBack(Context& ctx, int kind) {
+ServiceReadReport ServiceRead(const SendContext& ctx, const ServiceReadRequest& request) {
   static constexpr std::array<quint16, 5> kReplyBytes{11, 6, 4096, 4096, 1};
-  const QString err = QStringLiteral("Err");
-  if (kind < 0 || kind >= static_cast<int>(kReplyBytes.size())) return err;
-  if (ctx.link.TryOpenLink() != 0) return err;  // the link's message was shown
-  ctx.link.SendBytes(ServiceReadFrame(static_cast<quint8>(kind)));
-  const QString reply = ctx.link.ReadReply(kReplyBytes[static_cast<size_t>(kind)], kServiceTimeoutMs);
+  ServiceReadReport report;
+  report.reply = QStringLiteral("Err");
+  if (request.kind < 0 || request.kind >= static_cast<int>(kReplyBytes.size())) {
+    report.result = Result(Outcome::Stopped);
+    return report;
+  }
+  if (ctx.link.TryOpenLink() != 0) {  // the link's message was shown
+    report.result = linkFailure(ctx);
+    return report;
+  }
+  ctx.link.SendBytes(ServiceReadFrame(static_cast<quint8>(request.kind)));
+  report.reply = ctx.link.ReadReply(kReplyBytes[static_cast<size_t>(request.kind)], kServiceTimeoutMs);
   const int fault = ctx.link.fault();
   ctx.link.port().close();
-  ctx.station.RichTextBox1 = reply;
-  if (fault != 0) ctx.link.ReportLinkError(fault);
-  return reply;
+  report.result.written = true;
+  if (fault != 0) {
+    ctx.link.ReportLinkError(fault);
+    report.result = linkFailure(ctx);
+    report.result.written = true;
+  }
+  return report;
 }
 
 }  // namespace caption

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+#include "device/device_requests.h"
 #include "send/send_steps.h"
 
 namespace caption {
@@ -27,19 +28,16 @@ struct FontDownloadRequest {
 // `progress` runs before the first block and after each acknowledged one.
 Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
                     const std::function<void(const FontProgress&)>& progress = {});
-// `DownloadFontLibrary`: the download for the window; the path goes into the message editor
-// first (an empty path: nothing happens).
-Result DownloadFontLibrary(Context& ctx, const QString& path,
-                           const std::function<void(const FontProgress&)>& progress = {});
 // The progress line the operator sees: "正在下载字库：第 i/51 块，约剩 N 秒", N the estimate
 // rounded up to whole seconds; before the first block (no estimate yet) the ending
 // "，约剩 N 秒" is left out.
 QString fontProgressText(const FontProgress& progress);
 
-// `ServiceReadBack` for kind 0..4: the `ServiceReadFrame` and a counted reply of 11, 6, 4096,
-// 4096 or 1 bytes within 250 ms. Puts the `HexReply` (or "Err") into the message editor and
-// returns it. A kind outside 0..4 sends nothing; a port that cannot be opened shows its error;
-// both return "Err" and leave the editor as it was.
-QString ServiceReadBack(Context& ctx, int kind);
+// The service read-back of the request's kind 0..4: the `ServiceReadFrame` and a counted reply of
+// 11, 6, 4096, 4096 or 1 bytes within 250 ms; the report's reply is its `HexReply` or "Err". A
+// kind outside 0..4 sends nothing; a port that cannot be opened shows its error (LinkFailed);
+// both give "Err" with `result.written` false. A port that broke during the exchange is shown
+// with the link's message after the port closed.
+ServiceReadReport ServiceRead(const SendContext& ctx, const ServiceReadRequest& request);
 
 }  // namespace caption

@@ -6,10 +6,10 @@
 // link closes: the report is built from the counted bytes only.
 #include "device/readback.h"
 
+#include <algorithm>
+
 #include "protocol/frames.h"
 #include "protocol/replies.h"
-#include "station/device_list.h"
-#include "station/port_selection.h"
 
 namespace caption {
 
@@ -23,17 +23,12 @@ constexpr qint64 kIdentityPauseMs = 10;
 constexpr quint32 kSubtitleSilenceMs = 3000;
 constexpr int kBaudCount = 8;
 
+bool validChannel(int channel) { return channel >= 0 && channel <= 3; }
+
 bool timedOut(const QString& hexReply) { return hexReply == QStringLiteral("Err"); }
 
 quint8 firstReplyByte(const DeviceLink& link) {
   return link.LastReply().isEmpty() ? quint8{0} : static_cast<quint8>(link.LastReply()[0]);
-}
-
-// `Text1` as an address; its input message (error icon) when it is not a number 0..255.
-std::optional<quint8> addressFromText1(Context& ctx) {
-  const auto address = specifiedAddress(ctx.station);
-  if (!address) showError(ctx, QStringLiteral("错误"), QStringLiteral("地址码必须为0-255的十进制数"));
-  return address;
 }
 
 // A failed status read: the notice hidden, the message (or the error that broke the port)
@@ -59,62 +54,41 @@ QString statusMessage2() {
   return QStringLiteral("指定的设备不存在或没连接，请检查指定地址码是否有误或通信通信异常，请重试！2");
 }
 
-// Selects the address-mode option that was selected before the scan (the queue stays when it
-// was the queue).
-void restoreAddressMode(Context& ctx, AddressMode former) {
-  if (former == AddressMode::Broadcast) chooseAddressMode(ctx, 0);
-  if (former == AddressMode::Specified) chooseAddressMode(ctx, 1);
-}
-
-struct IdentityResult {
-  QString text;
-  bool portFailed = false;  // the port could not be opened (its error was shown)
-};
-
-// Success at rate `index`: the selector, the label and BTL.TXT follow the rate; the link closes
-// and stays at that rate.
-QString identityFound(Context& ctx, int index, quint8 version) {
-  Station& st = ctx.station;
-  st.Combo2 = index;
-  refreshLinkStatus(st);
-  ctx.files.WriteSaveFile(QStringLiteral("BTL"), QString::number(index));
-  ctx.link.CloseLink();
-  return identitySuccessText(version, baudRateOf(index), st.Text1);
-}
-
 // The address and version queries of `channel` at every rate, 115200 first.
-IdentityResult identify(Context& ctx, quint8 channel) {
+ChannelIdentity identify(const SendContext& ctx, quint8 channel) {
   DeviceLink& link = ctx.link;
   SerialPort& port = link.port();
   const qint32 former = port.baudRate();
+  ChannelIdentity found;
+  found.channel = channel;
+  const auto portFailed = [&] {
+    port.setBaudRate(former);
+    found.text = identityFailureText();
+    found.portFailed = true;
+    return found;
+  };
   for (int index = kBaudCount - 1; index >= 0; --index) {
     if (port.isOpen()) port.close();
     port.setBaudRate(baudRateOf(index));
-    if (link.TryOpenLink() != 0) {
-      port.setBaudRate(former);
-      return IdentityResult{identityFailureText(), true};
-    }
+    if (link.TryOpenLink() != 0) return portFailed();
     link.SendBytes(ChannelAddressQuery(channel));
     if (timedOut(link.ReadReply(1, kIdentitySilenceMs))) continue;
     ctx.clock().sleepMs(kIdentityPauseMs);
-    ctx.station.Text1 = QString::number(firstReplyByte(link));
-    if (link.TryOpenLink() != 0) {
-      port.setBaudRate(former);
-      return IdentityResult{identityFailureText(), true};
-    }
+    found.address = firstReplyByte(link);
+    if (link.TryOpenLink() != 0) return portFailed();
     link.SendBytes(ChannelVersionQuery(channel));
     if (timedOut(link.ReadReply(1, kIdentitySilenceMs))) continue;
-    return IdentityResult{identityFound(ctx, index, firstReplyByte(link))};
+    // The link closes and stays at the rate that answered.
+    found.rateIndex = index;
+    found.version = firstReplyByte(link);
+    found.text = identitySuccessText(found.version, baudRateOf(index), QString::number(*found.address));
+    link.CloseLink();
+    return found;
   }
   link.CloseLink();
   port.setBaudRate(former);
-  return IdentityResult{identityFailureText()};
-}
-
-bool portChosen(Context& ctx) {
-  if (ctx.station.Combo1 != 0) return true;
-  showError(ctx, QString(), QStringLiteral("还没选择串口！"));
-  return false;
+  found.text = identityFailureText();
+  return found;
 }
 
 }  // namespace
@@ -157,12 +131,6 @@ StatusReport ReadStatus(const SendContext& ctx, const StatusRequest& request) {
   return status;
 }
 
-std::optional<QString> ReadDeviceStatus(Context& ctx) {
-  const StatusReport status = ReadStatus(ctx, StatusRequest{specifiedAddress(ctx.station), ctx.station.Text1});
-  if (!status.result.sent()) return std::nullopt;
-  return status.text;
-}
-
 ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
   ScanReport scan;
   const TargetChoice choice = TargetChoice::queueOf(request.addresses);
@@ -199,18 +167,7 @@ ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
   return scan;
 }
 
-std::optional<QString> ScanDevices(Context& ctx) {
-  Station& st = ctx.station;
-  const AddressMode former = st.Option2;
-  if (former != AddressMode::Queue) chooseAddressMode(ctx, 2);
-  const ScanReport scan = ScanAddresses(ctx, ScanRequest{checkedAddresses(st.ListView1)});
-  restoreAddressMode(ctx, former);
-  if (scan.result.target) st.target = *scan.result.target;
-  if (!scan.result.sent()) return std::nullopt;
-  return scan.text;
-}
-
-void AnnounceReport(Context& ctx) {
+void AnnounceReport(const SendContext& ctx) {
   constexpr qint64 kBeepGapMs = 50;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
@@ -223,56 +180,78 @@ void AnnounceReport(Context& ctx) {
   ctx.op.setMainWindowEnabled(false);
 }
 
-QString ReadChannelIdentity(Context& ctx, int channel) {
-  if (!portChosen(ctx)) return {};
-  if (channel < 0 || channel > 3) return {};
-  return identify(ctx, static_cast<quint8>(channel)).text;
+ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel) {
+  if (!validChannel(channel)) {
+    ChannelIdentity none;
+    none.channel = channel;
+    return none;
+  }
+  return identify(ctx, static_cast<quint8>(channel));
 }
 
-std::optional<QString> ReadAllChannels(Context& ctx) {
-  if (!portChosen(ctx)) return std::nullopt;
+ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentityRequest& request,
+                                   const std::function<void(const ChannelIdentity&)>& found) {
+  ChannelIdentityReport report;
+  if (request.channels.isEmpty() || !std::all_of(request.channels.begin(), request.channels.end(), validChannel)) {
+    report.result = Result(Outcome::Stopped);
+    return report;
+  }
   const QString question = QStringLiteral("这个操作将读出设备的波特率、地址码，不能有多台设备连接\r\n\r\n") +
                            QString(25, QLatin1Char(' ')) + QStringLiteral("确认只有单台设备连接吗？");
-  if (ctx.op.ask(Message{Icon::None, QString(), question, Buttons::YesNo, Answer::Yes}) != Answer::Yes)
-    return std::nullopt;
+  if (ctx.op.ask(Message{Icon::None, QString(), question, Buttons::YesNo, Answer::Yes}) != Answer::Yes) {
+    report.result = Result(Outcome::Stopped);
+    return report;
+  }
   ShowBusyNotice(ctx, QStringLiteral("正在读出…"));
-  QString text;
-  for (quint8 channel = 0; channel < 4; ++channel) {
-    const IdentityResult result = identify(ctx, channel);
-    if (result.portFailed) {  // its error was shown; the other channels would fail alike
+  for (const int channel : request.channels) {
+    const ChannelIdentity identity = identify(ctx, static_cast<quint8>(channel));
+    report.channels.append(identity);
+    if (found) found(identity);
+    if (identity.portFailed) {  // its error was shown; the other channels would fail alike
       ctx.op.hideNotice();
-      return std::nullopt;
+      report.result = linkFailure(ctx);
+      report.text.clear();
+      return report;
     }
-    text += channelLine(channel, result.text);
+    report.text += channelLine(channel, identity.text);
   }
   ctx.op.hideNotice();
-  tell(ctx.op, Icon::None, QString(), text);
-  return text;
+  tell(ctx.op, Icon::None, QString(), report.text);
+  report.result.written = true;
+  return report;
 }
 
-QString Get_JzZm(Context& ctx, quint8 address) {
+StoredSubtitleReport FetchStoredSubtitle(const SendContext& ctx, const StoredSubtitleRequest& request) {
   DeviceLink& link = ctx.link;
+  const quint8 address = request.address;
+  StoredSubtitleReport report;
   // The link closed on every path; a port that broke during the exchange is reported with the
   // link's own message (the text still says the exchange failed).
-  const auto finish = [&link](const QString& text) {
+  const auto finish = [&](const QString& text, bool complete) {
     const int fault = link.fault();
     link.CloseLink();
-    if (fault != 0) link.ReportLinkError(fault);
-    return text;
+    report.text = text;
+    if (fault != 0) {
+      link.ReportLinkError(fault);
+      report.result = linkFailure(ctx);
+    } else if (!complete) {
+      report.result = Result(Outcome::Stopped);
+    }
+    report.result.written = true;
+    return report;
   };
-  if (!link.OpenLink()) return finish(storedSubtitleFailure(address));
+  if (!link.OpenLink()) {
+    report.text = storedSubtitleFailure(address);
+    report.result = linkFailure(ctx);
+    link.CloseLink();
+    return report;
+  }
   link.SendBytes(StoredSubtitleQuery(address));
-  if (timedOut(link.ReadReply(4, kSubtitleSilenceMs))) return finish(storedSubtitleFailure(address));
+  if (timedOut(link.ReadReply(4, kSubtitleSilenceMs))) return finish(storedSubtitleFailure(address), false);
   const StoredSubtitleHeader header = parseStoredSubtitleHeader(link.LastReply());
-  if (!storedTextFollows(header)) return finish(StoredSubtitleText(address, header));
-  if (timedOut(link.ReadReply(header.length, kSubtitleSilenceMs))) return finish(storedSubtitleFailure(address));
-  return finish(StoredSubtitleText(address, header, link.LastReply()));
-}
-
-std::optional<QString> ReadStoredSubtitle(Context& ctx) {
-  const auto address = addressFromText1(ctx);
-  if (!address) return std::nullopt;
-  return Get_JzZm(ctx, *address);
+  if (!storedTextFollows(header)) return finish(StoredSubtitleText(address, header), true);
+  if (timedOut(link.ReadReply(header.length, kSubtitleSilenceMs))) return finish(storedSubtitleFailure(address), false);
+  return finish(StoredSubtitleText(address, header, link.LastReply()), true);
 }
 
 }  // namespace caption

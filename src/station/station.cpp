@@ -10,25 +10,11 @@ QStringList portEntries() {
   return entries;
 }
 
-QStringList baudEntries() {
-  return {QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
-          QStringLiteral("9600"),  QStringLiteral("19200"), QStringLiteral("38400"),
-          QStringLiteral("57600"), QStringLiteral("115200")};
-}
-
-qint32 baudRateOf(int index) {
-  const QStringList entries = baudEntries();
-  if (index < 0 || index >= entries.size()) return 115200;
-  return entries[index].toInt();
-}
-
 QStringList sendModeNames() {
   return {QStringLiteral("滚动—大号字"),   QStringLiteral("滚动—小号字"),  QStringLiteral("静止—大号字"),
           QStringLiteral("静止—小号字"),   QStringLiteral("静止临时图文"), QStringLiteral("静止开机图文"),
           QStringLiteral("二维码或台标")};
 }
-
-int baudIndexOf(qint32 rate) { return static_cast<int>(baudEntries().indexOf(QString::number(rate))); }
 
 QString Station::portEntry() const {
   const QStringList entries = portEntries();

@@ -9,6 +9,7 @@
 #include <array>
 #include <optional>
 
+#include "link/baud_rates.h"
 #include "protocol/address_target.h"
 #include "protocol/target_choice.h"
 #include "station/picture_panel.h"
@@ -18,12 +19,7 @@ namespace caption {
 
 // The entries of the port selector `Combo1`: "关闭", then "COM1".."COM12" (index = port number).
 QStringList portEntries();
-// The entries of the baud-rate selector `Combo2`: "1200".."115200".
-QStringList baudEntries();
-// The rate of a `Combo2` index 0..7; 115200 for an index outside the list.
-qint32 baudRateOf(int index);
-// The `Combo2` index of a rate, or -1.
-int baudIndexOf(qint32 rate);
+// The entries of the baud-rate selector `Combo2` are the rates of link/baud_rates.h, by index.
 
 // The one-second countdown shown in `Text18` (text sends) or `Text15` (picture sends).
 struct AutoCloseCountdown {

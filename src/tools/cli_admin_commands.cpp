@@ -4,6 +4,8 @@
 
 #include "device/admin.h"
 #include "device/font_download.h"
+#include "station/numbers.h"
+#include "station/validation.h"
 #include "tools/cli_commands.h"
 
 namespace caption {
@@ -35,7 +37,12 @@ void writeAddressOptions(QCommandLineParser& p) {
 int runWriteAddress(CliSession& s, const QCommandLineParser& p) {
   // The entry goes through the dialog's own input check, as typed.
   const QString entry = onlyArgument(p, QStringLiteral("write-address"), QStringLiteral("the value 0..62"));
-  return WriteDeviceAddress(s.ctx, entry) ? 0 : 1;
+  QString checked = entry;
+  if (!validateBox(s.op, Box::Form2Text1, checked)) return 1;
+  const auto value = wholeValue(entry);
+  if (!value || *value < 0 || *value > 62) return 1;  // the check above refuses these
+  const Result result = WriteAddress(s.ctx, AddressWriteRequest{static_cast<int>(*value)});
+  return result.written && result.sent() ? 0 : 1;
 }
 
 void baudOptions(QCommandLineParser& p) {
@@ -45,7 +52,11 @@ void baudOptions(QCommandLineParser& p) {
 int runBaud(CliSession& s, const QCommandLineParser& p) {
   const int index = wholeArgument(p, QStringLiteral("baud"), 0, 7);
   if (!ConfirmBaudChange(s.ctx)) return 1;
-  return ChangeDeviceBaud(s.ctx, index) ? 0 : 1;
+  s.files.ensureSavefiles();
+  const Result result = ChangeBaud(s.ctx, BaudChangeRequest{index});
+  if (!result.written || !result.sent()) return 1;
+  s.files.writeText(QStringLiteral("BTL.TXT"), QString::number(index));
+  return 0;
 }
 
 void factoryOptions(QCommandLineParser& p) {
@@ -61,7 +72,8 @@ int runFactory(CliSession& s, const QCommandLineParser& p) {
   options.clearPowerOn = p.isSet(QStringLiteral("clear"));
   options.changeBaud = p.isSet(QStringLiteral("baud"));
   options.baudIndex = intOption(p, QStringLiteral("baud"), 0, 7, 2);
-  return ApplyFactoryOptions(s.ctx, options) == FactoryResult::Applied ? 0 : 1;
+  const auto saveRate = [&s](int rateIndex) { s.files.writeText(QStringLiteral("BTL.TXT"), QString::number(rateIndex)); };
+  return ApplyFactory(s.ctx, options, saveRate) == FactoryResult::Applied ? 0 : 1;
 }
 
 void fontOptions(QCommandLineParser& p) {
@@ -79,9 +91,9 @@ void serviceOptions(QCommandLineParser& p) {
 }
 
 int runServiceRead(CliSession& s, const QCommandLineParser& p) {
-  const QString reply = ServiceReadBack(s.ctx, wholeArgument(p, QStringLiteral("service-read"), 0, 4));
-  s.print(reply);
-  return reply == QStringLiteral("Err") ? 1 : 0;
+  const ServiceReadReport report = ServiceRead(s.ctx, ServiceReadRequest{wholeArgument(p, QStringLiteral("service-read"), 0, 4)});
+  s.print(report.reply);
+  return report.reply == QStringLiteral("Err") ? 1 : 0;
 }
 
 }  // namespace

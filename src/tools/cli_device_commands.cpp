@@ -25,7 +25,7 @@ int runDisplayFunction(CliSession& s, const QCommandLineParser& p) {
   const int code = onlyArgument(p, QStringLiteral("display-function")).toInt(&ok);
   if (!ok || code < 8 || code > 17 || code == 11)
     throw UsageError{QStringLiteral("display-function takes a code 8..17 other than 11")};
-  return finish(s, SendDisplayFunction(s.ctx, code));
+  return finish(s, SendDisplayFunction(s.ctx, DisplayFunctionRequest{s.delivery.target, code}).written);
 }
 
 void displayItemsOptions(QCommandLineParser& p) {
@@ -40,8 +40,7 @@ int runDisplayItems(CliSession& s, const QCommandLineParser& p) {
   const int index = onlyArgument(p, QStringLiteral("display-items")).toInt(&ok);
   if (!ok || index < 0 || index > 16 || index == 8)
     throw UsageError{QStringLiteral("display-items takes an index 0..7 or 9..16")};
-  s.station.Combo20 = index;
-  SendDisplayItems(s.ctx, index);
+  SendDisplayItems(s.ctx, DisplayItemsRequest{s.delivery.target, index});
   return s.link.fault() == 0 && !s.op.sawError() ? 0 : 1;
 }
 
@@ -62,7 +61,7 @@ void noOptions(QCommandLineParser&) {}
 
 int runRestart(CliSession& s, const QCommandLineParser& p) {
   if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("restart takes no argument")};
-  return finish(s, restartDevices(s.ctx));
+  return finish(s, RestartDevices(s.ctx, RestartRequest{s.delivery.target}).written);
 }
 
 }  // namespace

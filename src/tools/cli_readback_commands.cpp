@@ -58,17 +58,19 @@ int runIdentity(CliSession& s, const QCommandLineParser& p) {
   if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("identity takes no argument")};
   // The four lines are shown as one box (printed by the operator); BTL.TXT follows the rate
   // that answered.
-  const std::optional<QString> text = ReadAllChannels(s.ctx);
-  if (!text) return 1;
-  return text->contains(QStringLiteral("成功读出!")) ? 0 : 1;
+  const ChannelIdentityReport report =
+      ReadChannels(s.ctx, ChannelIdentityRequest{{0, 1, 2, 3}}, [&s](const ChannelIdentity& identity) {
+        if (identity.rateIndex) s.files.WriteSaveFile(QStringLiteral("BTL"), QString::number(*identity.rateIndex));
+      });
+  if (!report.result.sent()) return 1;
+  return report.text.contains(QStringLiteral("成功读出!")) ? 0 : 1;
 }
 
 int runStoredSubtitle(CliSession& s, const QCommandLineParser& p) {
-  s.station.Text1 = addressArgument(p, QStringLiteral("stored-subtitle"));
-  const std::optional<QString> text = ReadStoredSubtitle(s.ctx);
-  if (!text) return 1;
-  s.print(*text);
-  return text->endsWith(QStringLiteral("通信错误！")) ? 1 : 0;
+  const auto address = static_cast<quint8>(addressArgument(p, QStringLiteral("stored-subtitle")).toInt());
+  const StoredSubtitleReport report = FetchStoredSubtitle(s.ctx, StoredSubtitleRequest{address});
+  s.print(report.text);
+  return report.text.endsWith(QStringLiteral("通信错误！")) ? 1 : 0;
 }
 
 }  // namespace

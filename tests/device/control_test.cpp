@@ -1,7 +1,7 @@
 // Display functions, display items, captions off/on and restart, on the in-memory line.
 #include "../text/text_fixture.h"
 
-#include "device/control.h"
+#include "app/station_device_sends.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

@@ -7,7 +7,7 @@
 
 #include "../text/text_fixture.h"
 
-#include "device/readback.h"
+#include "app/station_device_sends.h"
 
 namespace caption::testing {
 
