@@ -1,0 +1,114 @@
+// The service's presence comparison over its restarts and the window's "立即运行": a check is
+// compared with the entry's last check in the run log, whoever made it.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include "link/clock.h"
+#include "recording_executor.h"
+#include "schedule/presence.h"
+#include "schedule/service.h"
+#include "schedule_builders.h"
+
+namespace caption::schedule {
+namespace {
+
+using namespace testing;
+
+// The silent addresses of each check, by the local hour it runs at.
+using Answers = QMap<int, QList<int>>;
+
+class ServicePresence : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  VirtualClock clock;
+  qint64 base = 0;
+  Answers answers;
+  RecordingExecutor executor{[this] { return wallMs() / 1000; }};
+  std::vector<std::string> results;  // "HH:mm result" of every record, in order
+  Entry check = make("巡检", Priority::Window, "2026-12-15 08:00", "", "FREQ=HOURLY", ContentKind::PresenceCheck);
+
+  ServicePresence() {
+    check.content.addresses = {1, 2, 3, 4, 5};
+    executor.answer = [this](const Content&, const Target&) {
+      const int hour = std::stoi(local(wallMs() / 1000).substr(11, 2));
+      return RunResult{true, {}, answers.value(hour), 0};
+    };
+  }
+
+  qint64 wallMs() { return base + clock.nowMs(); }
+  QString logPath() { return dir.filePath(QString::fromLatin1(kRunLogFileName)); }
+
+  // One service, from `from` until `until`; `during` is called at every wake with the wall time.
+  void serve(RunLog& log, const char* from, const char* until, const std::function<void(qint64)>& during = {}) {
+    base = at(from) * 1000 - clock.nowMs();
+    const qint64 stopMs = at(until) * 1000;
+    ScheduleService service({check}, executor, clock, [this] { return wallMs(); }, log);
+    service.onRecord = [this](const RunRecord& r) { results.push_back(local(r.time).substr(11) + " " + r.result.toStdString()); };
+    service.run([&] {
+      if (during) during(wallMs());
+      return wallMs() >= stopMs;
+    });
+  }
+
+  // What the window's "立即运行" of the entry writes after its check.
+  void runNowRecord(const char* time, const QList<int>& silent) {
+    RunLog log(logPath());
+    ASSERT_TRUE(log.append({at(time), check.name, targetDisplay(check.target), QStringLiteral("立即运行：已发送"), silent}));
+  }
+};
+
+struct HistoryRow {
+  const char* name;
+  bool restart;                   // the service is stopped at 08:30 and started anew
+  QList<int> at8;                 // silent at the service's 08:00 check
+  std::optional<QList<int>> runNow;  // a "立即运行" check at 08:40, with its silent addresses
+  QList<int> at9;                 // silent at the service's 09:00 check
+  std::vector<std::string> changes;  // the records of the 09:00 check after its own
+};
+
+TEST_F(ServicePresence, ACheckIsComparedWithTheEntrysLastCheckInTheLog) {
+  const HistoryRow rows[] = {
+      {"unchanged over a restart", true, {2, 4}, {}, {2, 4}, {}},
+      {"changed over a restart", true, {2}, {}, {3}, {"09:00 !! 停止应答: 3", "09:00 !! 恢复应答: 2"}},
+      {"run-now between, nothing changed since", true, {2}, QList<int>{2, 5}, {2, 5}, {}},
+      {"run-now between, a change since", true, {}, QList<int>{4}, {}, {"09:00 !! 恢复应答: 4"}},
+      {"run-now while the service runs", false, {2}, QList<int>{2, 5}, {2, 5}, {}},
+      {"run-now while it runs, a change since", false, {1}, QList<int>{}, {1, 3}, {"09:00 !! 停止应答: 1,3"}},
+      {"no restart, nothing between", false, {2}, {}, {3}, {"09:00 !! 停止应答: 3", "09:00 !! 恢复应答: 2"}},
+  };
+  for (const HistoryRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    QFile::remove(logPath());
+    results.clear();
+    answers = {{8, row.at8}, {9, row.at9}};
+    RunLog log(logPath());
+    bool runNowDone = false;
+    const auto runNowAt840 = [&](qint64 wall) {
+      if (!row.runNow || runNowDone || wall < at("2026-12-15 08:40") * 1000) return;
+      runNowDone = true;
+      runNowRecord("2026-12-15 08:40", *row.runNow);
+    };
+    executor.runs.clear();
+    if (row.restart) {
+      serve(log, "2026-12-15 07:59", "2026-12-15 08:30");
+      if (row.runNow) runNowRecord("2026-12-15 08:40", *row.runNow);
+      serve(log, "2026-12-15 08:59", "2026-12-15 09:01");
+    } else {
+      serve(log, "2026-12-15 07:59", "2026-12-15 09:01", runNowAt840);
+    }
+    std::vector<std::string> expected;
+    // The first check of all, with nothing before it: every silent address stopped answering.
+    expected.push_back("08:00 已发送");
+    if (!row.at8.isEmpty()) expected.push_back("08:00 !! 停止应答: " + addressListText(row.at8).toStdString());
+    expected.push_back("09:00 已发送");
+    expected.insert(expected.end(), row.changes.begin(), row.changes.end());
+    EXPECT_EQ(results, expected);
+  }
+}
+
+}  // namespace
+}  // namespace caption::schedule
