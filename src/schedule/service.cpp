@@ -1,6 +1,7 @@
 #include "schedule/service.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -43,6 +44,9 @@ ServiceFootprint ScheduleService::footprint() const {
 
 bool ScheduleService::record(const RunRecord& r) {
   const bool written = log_.append(r);
+  if (!written && !logFailing_ && onLogProblem)
+    onLogProblem(QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(log_.path()), log_.errorString()));
+  logFailing_ = !written;
   if (onRecord) onRecord(r);
   return written;
 }

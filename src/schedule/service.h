@@ -55,6 +55,9 @@ class ScheduleService {
 
   // Called with each log record as it is written (the command line prints them).
   std::function<void(const RunRecord&)> onRecord;
+  // Called with a short text when the run log cannot be written: once, and again only when a
+  // write succeeded in between and then failed anew. The schedule runs on either way.
+  std::function<void(const QString&)> onLogProblem;
   // Asked at every wake: new entries when the schedule changed, else std::nullopt.
   std::function<std::optional<QList<Entry>>()> changedEntries;
 
@@ -79,6 +82,7 @@ class ScheduleService {
     bool logged = false;
   };
   QHash<int, LastCheck> lastCheck_;
+  bool logFailing_ = false;  // the last write to the run log failed (and was reported)
   std::function<bool()> stopRequested_ = [] { return false; };
   std::optional<Step> pendingClose_;  // of the entries replaced, run before the next steps
   QString pendingCloseName_;

@@ -1,5 +1,6 @@
 // The service's presence comparison over its restarts and the window's "立即运行": a check is
-// compared with the entry's last check in the run log, whoever made it.
+// compared with the entry's last check in the run log, whoever made it; and a run log that
+// cannot be written is reported once per failure while the schedule runs on.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -108,6 +109,62 @@ TEST_F(ServicePresence, ACheckIsComparedWithTheEntrysLastCheckInTheLog) {
     expected.insert(expected.end(), row.changes.begin(), row.changes.end());
     EXPECT_EQ(results, expected);
   }
+}
+
+// The log's folder is a regular file (so that no write gets through, whoever runs the test) until
+// 09:30, a folder from then, and a file again from 10:30.
+TEST_F(ServicePresence, AnUnwritableLogIsReportedOncePerFailureAndTheScheduleRunsOn) {
+  const QString folder = dir.filePath(QStringLiteral("blocked"));
+  const auto blockWith = [&](bool file) {
+    QDir(folder).removeRecursively();
+    QFile::remove(folder);
+    if (!file) return QDir().mkdir(folder);
+    QFile f(folder);
+    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
+  };
+  ASSERT_TRUE(blockWith(true));
+  RunLog log(folder + QStringLiteral("/schedule-log.txt"));
+  answers = {{8, {2}}, {9, {2}}, {10, {2}}, {11, {3}}, {12, {3}}};
+  std::vector<std::string> reportedAt;
+  QStringList texts;
+  base = at("2026-12-15 07:59") * 1000;
+  ScheduleService service({check}, executor, clock, [this] { return wallMs(); }, log);
+  service.onRecord = [this](const RunRecord& r) { results.push_back(local(r.time).substr(11) + " " + r.result.toStdString()); };
+  service.onLogProblem = [&](const QString& text) {
+    reportedAt.push_back(local(wallMs() / 1000).substr(11));
+    texts << text;
+  };
+  int stage = 0;
+  service.run([&] {
+    if (stage == 0 && wallMs() >= at("2026-12-15 09:30") * 1000) stage += blockWith(false) ? 1 : 10;
+    if (stage == 1 && wallMs() >= at("2026-12-15 10:30") * 1000) stage += blockWith(true) ? 1 : 10;
+    return wallMs() >= at("2026-12-15 12:01") * 1000;
+  });
+  ASSERT_EQ(stage, 2);
+
+  EXPECT_EQ(executor.runs.size(), 5u);  // every hourly check ran, whatever the log did
+  EXPECT_EQ(reportedAt, (std::vector<std::string>{"08:00", "11:00"}));
+  const QString head = QStringLiteral("运行记录写不进去：") + QDir::toNativeSeparators(log.path()) + QStringLiteral("（");
+  for (const QString& text : texts) {
+    EXPECT_TRUE(text.startsWith(head) && text.endsWith(QStringLiteral("）")) && text.size() > head.size() + 1)
+        << text.toStdString();
+  }
+  // Checks whose records were lost are still compared with: 09:00 and 12:00 change nothing.
+  EXPECT_EQ(results, (std::vector<std::string>{"08:00 已发送", "08:00 !! 停止应答: 2", "09:00 已发送", "10:00 已发送",
+                                               "11:00 已发送", "11:00 !! 停止应答: 3", "11:00 !! 恢复应答: 2",
+                                               "12:00 已发送"}));
+}
+
+TEST(RunLogFile, AnAppendThatCannotWriteSaysWhy) {
+  QTemporaryDir dir;
+  const QString asFolder = dir.filePath(QStringLiteral("log-is-a-folder"));
+  ASSERT_TRUE(QDir().mkdir(asFolder));
+  RunLog log(asFolder);
+  EXPECT_FALSE(log.append({1765000000, QStringLiteral("e"), QStringLiteral("全部设备"), QStringLiteral("已发送"), {}}));
+  EXPECT_FALSE(log.errorString().isEmpty());
+  RunLog good(dir.filePath(QStringLiteral("log.txt")));
+  EXPECT_TRUE(good.append({1765000000, QStringLiteral("e"), QStringLiteral("全部设备"), QStringLiteral("已发送"), {}}));
+  EXPECT_TRUE(good.errorString().isEmpty());
 }
 
 }  // namespace
