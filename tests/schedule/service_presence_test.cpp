@@ -155,6 +155,35 @@ TEST_F(ServicePresence, AnUnwritableLogIsReportedOncePerFailureAndTheScheduleRun
                                                "12:00 已发送"}));
 }
 
+// The log is read from its end in blocks: wherever the last check falls against the blocks (cut
+// in two, at the start of the file, far back), it is found, and not the older one before it.
+TEST(PresenceLookup, TheLastCheckIsFoundWhereverItFallsInALongLog) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("log.txt"));
+  const QByteArray older = (RunLog::lineOf({at("2026-12-15 08:00"), QStringLiteral("巡检"), QStringLiteral("全部设备"),
+                                            QStringLiteral("已发送"), {1}}) + QLatin1Char('\n')).toUtf8();
+  const QByteArray newer = (RunLog::lineOf({at("2026-12-15 09:00"), QStringLiteral("巡检"), QStringLiteral("全部设备"),
+                                            QStringLiteral("立即运行：已发送"), {2, 3}}) + QLatin1Char('\n')).toUtf8();
+  const QByteArray otherHead = RunLog::lineOf({at("2026-12-15 09:01"), QStringLiteral("滚动"), QStringLiteral("全部设备"),
+                                               QStringLiteral("已发送"), {}}).toUtf8() + "\t";
+  std::vector<qsizetype> after = {0, 1, 200 * 1024};  // bytes of other lines after the last check
+  for (qsizetype n = 64 * 1024 - 2 * newer.size(); n <= 64 * 1024 + newer.size(); n += 7) after.push_back(n);
+  for (const qsizetype n : after) {
+    SCOPED_TRACE("bytes after the check: " + std::to_string(n));
+    QByteArray others;
+    while (others.size() < n) {
+      QByteArray line = otherHead + QByteArray(std::min<qsizetype>(900, n - others.size()), 'x');
+      others += line.left(std::max<qsizetype>(1, n - others.size() - 1)) + "\n";
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.write(older + newer + others) > 0);
+    f.close();
+    EXPECT_EQ(lastPresenceSilent(path, QStringLiteral("巡检")), (QSet<int>{2, 3}));
+    EXPECT_EQ(lastPresenceSilent(path, QStringLiteral("别的")), std::nullopt);
+  }
+}
+
 TEST(RunLogFile, AnAppendThatCannotWriteSaysWhy) {
   QTemporaryDir dir;
   const QString asFolder = dir.filePath(QStringLiteral("log-is-a-folder"));
