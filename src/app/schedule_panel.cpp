@@ -287,24 +287,32 @@ bool SchedulePanel::runNow(int row) {
   RunLog log(logPath());
   const qint64 now = now_();
   const bool presence = e.content.kind == ContentKind::PresenceCheck;
-  // A presence check is compared with the entry's last check in the log, as the service compares
-  // with its previous one (none yet: every silent address counts as one that stopped).
+  // A presence check is compared with the entry's last check in the log, as the service does
+  // (none yet: every silent address counts as one that stopped).
   const QSet<int> silentBefore = presence ? lastPresenceSilent(logPath(), e.name).value_or(QSet<int>{}) : QSet<int>{};
+  // The run goes out whatever the log does; a log that took no line is said after the run.
+  std::optional<QString> unlogged;  // the reason of the first line the log did not take
+  const auto write = [&](const RunRecord& r) {
+    if (!log.append(r) && !unlogged) unlogged = log.errorString();
+  };
   RunResult result = executor_.run(e.content, e.target, e.verify);
-  log.append({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
+  write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
   if (presence && result.sent && result.linkError == 0) {
     const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
     const PresenceChanges changes = comparePresence(e.content.addresses, silentBefore, silentNow);
-    for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) log.append(r);
+    for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) write(r);
   }
   // The addresses that did not answer are sent to again, as a queue, as the schedule does.
   for (int attempt = 1; !presence && attempt <= e.retries && result.sent && !result.failedAddresses.isEmpty(); ++attempt) {
     const Target retry{TargetKind::Queue, 0, result.failedAddresses};
     result = executor_.run(e.content, retry, e.verify);
-    log.append({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
-                result.failedAddresses});
+    write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
+           result.failedAddresses});
   }
   showLog();
+  if (unlogged)
+    tell(op_, Icon::Warning, kTitle,
+         QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(log.path()), *unlogged));
   return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Presence checks compared with the check before: which addresses stopped answering and which
 // came back, written to the run log as records of their own ("!! 停止应答: 5",
-// "!! 恢复应答: 3") that the log view shows prominently. The service compares with the check it
-// ran last; the window's "立即运行" with the last check of the entry in the run log.
+// "!! 恢复应答: 3") that the log view shows prominently. The service and the window's "立即运行"
+// both compare with the entry's last check in the run log, so that a check made by the other,
+// or before a restart, counts.
 
 #include <QList>
 #include <QSet>

@@ -25,9 +25,14 @@ bool RunLog::append(const RunRecord& r) {
     QFile::rename(path_, path_ + QStringLiteral(".1"));
   }
   QFile file(path_);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
   const QByteArray bytes = (lineOf(r) + QLatin1Char('\n')).toUtf8();
-  return file.write(bytes) == bytes.size();
+  // A line is whole only once it reached the file: an unflushed write can still fail (a full disk).
+  if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size() && file.flush()) {
+    error_.clear();
+    return true;
+  }
+  error_ = file.errorString();
+  return false;
 }
 
 }  // namespace caption::schedule

@@ -26,14 +26,17 @@ class RunLog {
  public:
   explicit RunLog(QString path, qint64 maxBytes = 1024 * 1024);
   const QString& path() const { return path_; }
-  // Appends one line (local time of this computer); false when the file cannot be written.
+  // Appends one line (local time of this computer); false when the file cannot be written,
+  // with the system's reason in errorString().
   bool append(const RunRecord& r);
+  const QString& errorString() const { return error_; }
   // The line append() writes for `r`, without its line end.
   static QString lineOf(const RunRecord& r);
 
  private:
   QString path_;
   qint64 maxBytes_;
+  QString error_;  // of the last append that failed
 };
 
 }  // namespace caption::schedule

@@ -1,6 +1,7 @@
 #include "schedule/service.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTimeZone>
 #include <algorithm>
 #include <cstdlib>
@@ -34,16 +35,20 @@ ScheduleService::ScheduleService(QList<Entry> entries, Executor& executor, Clock
 
 ServiceFootprint ScheduleService::footprint() const {
   ServiceFootprint f;
-  f.presenceEntries = silentBefore_.size();
-  for (const QSet<int>& silent : silentBefore_) f.silentAddresses += silent.size();
+  f.presenceEntries = lastCheck_.size();
+  for (const LastCheck& check : lastCheck_) f.silentAddresses += check.silent.size();
   f.occurrences = planner_.expansion().occurrences.size();
   f.segments = planner_.expansion().segments.size();
   return f;
 }
 
-void ScheduleService::record(RunRecord r) {
-  log_.append(r);
+bool ScheduleService::record(const RunRecord& r) {
+  const bool written = log_.append(r);
+  if (!written && !logFailing_ && onLogProblem)
+    onLogProblem(QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(log_.path()), log_.errorString()));
+  logFailing_ = !written;
   if (onRecord) onRecord(r);
+  return written;
 }
 
 namespace {
@@ -59,10 +64,21 @@ QString outcome(const RunResult& r, const Step& s) {
 
 }  // namespace
 
-void ScheduleService::notePresence(const Step& step, const QList<int>& silent, qint64 now) {
+// The check a new one is compared with is the entry's last one, whoever made it: the log holds
+// the service's own checks from before a restart and those the window's "立即运行" made in
+// between. Only a check of ours whose record could not be written is newer than the log's.
+QSet<int> ScheduleService::previousSilent(int entry, const QString& name) const {
+  const auto remembered = lastCheck_.constFind(entry);
+  if (remembered != lastCheck_.cend() && !remembered->logged) return remembered->silent;
+  if (auto logged = lastPresenceSilent(log_.path(), name)) return *logged;
+  return remembered != lastCheck_.cend() ? remembered->silent : QSet<int>{};
+}
+
+void ScheduleService::notePresence(const Step& step, const QSet<int>& before, const QList<int>& silent, bool logged,
+                                   qint64 now) {
   const QSet<int> nowSilent(silent.begin(), silent.end());
-  const PresenceChanges changes = comparePresence(step.content.addresses, silentBefore_.value(step.entry), nowSilent);
-  silentBefore_[step.entry] = nowSilent;
+  const PresenceChanges changes = comparePresence(step.content.addresses, before, nowSilent);
+  lastCheck_[step.entry] = LastCheck{nowSilent, logged};
   const QString name = planner_.entries()[step.entry].name;
   for (const RunRecord& r : presenceChangeRecords(changes, now, name, targetDisplay(step.target))) record(r);
 }
@@ -83,9 +99,12 @@ void ScheduleService::runStep(const Step& step, qint64 now) {
     if (!options_.portName.isEmpty()) releasePort(options_.portName);
   });
   RunResult result = executor_.run(step.content, step.target, step.verify);
-  record({now, name, targetDisplay(step.target), outcome(result, step), result.failedAddresses});
+  const bool checked = step.content.kind == ContentKind::PresenceCheck && result.sent && result.linkError == 0;
+  // Looked up before this check's own record joins the log.
+  const QSet<int> before = checked ? previousSilent(step.entry, name) : QSet<int>{};
+  const bool logged = record({now, name, targetDisplay(step.target), outcome(result, step), result.failedAddresses});
   if (step.content.kind == ContentKind::PresenceCheck) {
-    if (result.sent && result.linkError == 0) notePresence(step, result.failedAddresses, now);
+    if (checked) notePresence(step, before, result.failedAddresses, logged, now);
     return;
   }
   // Addresses that did not answer the delivery check are sent to again, as a queue.
@@ -121,7 +140,7 @@ void ScheduleService::replaceEntries(QList<Entry> entries) {
   }
   planner_ = Planner(std::move(entries), options_.graceSeconds);
   if (last) planner_.resumeAfter(*last);
-  silentBefore_.clear();
+  lastCheck_.clear();
 }
 
 int ScheduleService::runDue(qint64 nowSeconds) {

@@ -55,6 +55,9 @@ class ScheduleService {
 
   // Called with each log record as it is written (the command line prints them).
   std::function<void(const RunRecord&)> onRecord;
+  // Called with a short text when the run log cannot be written: once, and again only when a
+  // write succeeded in between and then failed anew. The schedule runs on either way.
+  std::function<void(const QString&)> onLogProblem;
   // Asked at every wake: new entries when the schedule changed, else std::nullopt.
   std::function<std::optional<QList<Entry>>()> changedEntries;
 
@@ -62,8 +65,9 @@ class ScheduleService {
   void runStep(const Step& step, qint64 now);
   void runClose(const Step& close, const QString& name, qint64 now);
   bool claimLine(const QString& entryName, const Target& target, qint64 now);
-  void notePresence(const Step& step, const QList<int>& silent, qint64 now);
-  void record(RunRecord r);
+  QSet<int> previousSilent(int entry, const QString& name) const;
+  void notePresence(const Step& step, const QSet<int>& before, const QList<int>& silent, bool logged, qint64 now);
+  bool record(const RunRecord& r);
 
   Planner planner_;
   Executor& executor_;
@@ -71,7 +75,14 @@ class ScheduleService {
   std::function<qint64()> wallMs_;
   RunLog& log_;
   ServiceOptions options_;
-  QHash<int, QSet<int>> silentBefore_;  // presence check entry -> addresses silent last time
+  // A presence check entry's last check: the addresses silent, and whether its record reached
+  // the log (else the log holds an older check than this one).
+  struct LastCheck {
+    QSet<int> silent;
+    bool logged = false;
+  };
+  QHash<int, LastCheck> lastCheck_;
+  bool logFailing_ = false;  // the last write to the run log failed (and was reported)
   std::function<bool()> stopRequested_ = [] { return false; };
   std::optional<Step> pendingClose_;  // of the entries replaced, run before the next steps
   QString pendingCloseName_;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 
 #include "schedule/port_lock.h"
 #include "runner/operation_executor.h"
@@ -52,6 +53,8 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
   ScheduleService service(*entries, executor, s.clock, [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
                           options);
   service.onRecord = [&s](const RunRecord& r) { s.print(RunLog::lineOf(r)); };
+  // The runs still print above; the problem goes to standard error so a service manager logs it.
+  service.onLogProblem = [](const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); };
   // An edited file takes effect at once; a damaged one is named and the entries in use stay.
   const ScheduleFile file(s.files.programDir());
   FileStamp stamp = stampOf(file.path());

@@ -373,6 +373,26 @@ TEST_F(SchedulePanelTest, RunNowReportsAFailureAndWaitsForABusyLine) {
   EXPECT_EQ(logCell(0, 3), QStringLiteral("立即运行：未发送：端口未打开"));
 }
 
+// A log that takes no line (a folder in its place, which stops root too) does not pass
+// silently: the run still goes out, with its retry, and one box says the log was not written.
+TEST_F(SchedulePanelTest, RunNowSaysWhenTheRunLogCannotBeWritten) {
+  putSchedule(kFixture);
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(kRunLogFileName)));
+  open();
+  executor.results = {RunResult{true, {}, {3}, 0}, RunResult{true, {}, {}, 0}};
+  ASSERT_TRUE(panel->runNow(1));
+  EXPECT_EQ(executor.calls.size(), 2);  // the send and its retry of address 3
+  ASSERT_EQ(op.shown.size(), 1);
+  EXPECT_EQ(op.shown[0].icon, Icon::Warning);
+  const QString head = QStringLiteral("运行记录写不进去：") +
+                       QDir::toNativeSeparators(QDir(dir.path()).filePath(QString::fromLatin1(kRunLogFileName))) +
+                       QStringLiteral("（");
+  EXPECT_TRUE(op.shown[0].text.startsWith(head) && op.shown[0].text.endsWith(QStringLiteral("）")) &&
+              op.shown[0].text.size() > head.size() + 1)
+      << op.shown[0].text.toStdString();
+  EXPECT_EQ(panel->logTable()->rowCount(), 0);
+}
+
 TEST_F(SchedulePanelTest, LogViewShowsTheServiceLinesAndMarksPresenceChanges) {
   RunLog log(QDir(dir.path()).filePath(QString::fromLatin1(kRunLogFileName)));
   ASSERT_TRUE(log.append({local(14, 7, 30), QStringLiteral("早餐"), QStringLiteral("全部设备"), QStringLiteral("已发送"), {}}));

@@ -145,5 +145,40 @@ TEST_F(ScheduleCtl, TheServiceTakesUpAnEditedFile) {
   EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("\t窗口\t")));
 }
 
+TEST_F(ScheduleCtl, TheServiceSaysOnceOnStandardErrorThatItsLogCannotBeWritten) {
+  // A folder where the log file should be: no write gets through, whoever runs the test.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("schedule-log.txt")));
+  // Two runs due at start: a one-off a minute late (within the grace period) and a window open now.
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString minuteAgo = now.addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "字幕", "--kind", "captions-on", "--start", minuteAgo}).exitCode, 0);
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "窗口", "--kind", "scroll-replace", "--text", "hi", "--start", minuteAgo,
+                 "--end",
+                 "+" + QString::number(now.addSecs(-60).date().daysTo(now.addSecs(3600).date())) + " " +
+                     now.addSecs(3600).toString(QStringLiteral("HH:mm"))})
+                .exitCode,
+            0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CAPTION_LOCK_DIR"), dir.path());
+  QProcess service;
+  service.setProcessEnvironment(env);
+  service.start(QStringLiteral(CAPTIONCTL_PATH), {"--program-dir", dir.path(), "--port", "sim:2", "schedule", "run"});
+  ASSERT_TRUE(service.waitForStarted(10000));
+  QString out;
+  for (int i = 0; i < 50 && !(out.contains(QStringLiteral("\t窗口\t")) && out.contains(QStringLiteral("\t字幕\t"))); ++i) {
+    service.waitForReadyRead(200);
+    out += QString::fromUtf8(service.readAllStandardOutput());
+  }
+  ::kill(pid_t(service.processId()), SIGTERM);
+  ASSERT_TRUE(service.waitForFinished(10000));
+  EXPECT_EQ(service.exitCode(), 0);
+  // The runs went on and were printed; the log's failure was said once, on standard error.
+  EXPECT_TRUE(out.contains(QStringLiteral("\t窗口\t")) && out.contains(QStringLiteral("\t字幕\t"))) << out.toStdString();
+  const QString err = QString::fromUtf8(service.readAllStandardError());
+  const QString head = QStringLiteral("运行记录写不进去：") + dir.filePath(QStringLiteral("schedule-log.txt")) + QStringLiteral("（");
+  EXPECT_EQ(err.count(QStringLiteral("运行记录写不进去：")), 1) << err.toStdString();
+  EXPECT_TRUE(err.contains(head)) << err.toStdString();
+}
+
 }  // namespace
 }  // namespace caption::testing
