@@ -2,6 +2,7 @@
 
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
+#include "send/verify.h"
 #include "station/numbers.h"
 
 namespace caption {
@@ -39,6 +40,12 @@ QrCaption qrCaptionOf(const QrPanel& panel, const QFont& boxFont) {
 }
 
 Delivery deliveryOf(const Station& station) { return Delivery{targetChoiceOf(station), station.Check1}; }
+
+QString TestOK(Context& ctx, bool* linkFailed) {
+  const DeliveryCheck check = checkDelivery(ctx, deliveryOf(ctx.station));
+  if (linkFailed) *linkFailed = check.linkFailed;
+  return check.failures;
+}
 
 PictureShow staticPictureShowOf(const Station& station) {
   const PicturePanel& p = station.Frame12;

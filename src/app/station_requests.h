@@ -3,12 +3,18 @@
 // show it and returns the request that the matching send takes. Nothing here talks to a device.
 
 #include "picture/picture_requests.h"
+#include "station/context.h"
 #include "station/station.h"
 
 namespace caption {
 
 // The address-mode options, the device list's checked rows or `Text1`, and `Check1`.
 Delivery deliveryOf(const Station& station);
+
+// `TestOK` for the window's settings: the delivery check of `deliveryOf` (`Check1`, the
+// address mode, the checked rows or `Text1`). Returns the failure list; `linkFailed` (optional)
+// tells whether the port failed meanwhile.
+QString TestOK(Context& ctx, bool* linkFailed = nullptr);
 
 // The static picture panel's placement: `Text22`, `Text9`, the style of `Combo27` and `Combo13`,
 // the display time `Text15`.

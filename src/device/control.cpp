@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "protocol/frames.h"
+#include "send/send_steps.h"
 
 namespace caption {
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "device/device_requests.h"
-#include "send/restart.h"
+#include "link/send_context.h"
 
 namespace caption {
 

@@ -74,12 +74,6 @@ Result targetRefused(const TargetChoice& choice) {
   return result;
 }
 
-bool ResolveAddressTarget(Context& ctx) {
-  const auto target = resolveFor(ctx, targetChoiceOf(ctx.station));
-  if (target) ctx.station.target = *target;
-  return target.has_value();
-}
-
 QString unsendableMessage(const QString& text) {
   const auto bad = findUnsendable(text);
   if (!bad) return {};
@@ -94,11 +88,6 @@ bool checkSendable(const SendContext& ctx, const QString& text) {
   if (message.isEmpty()) return true;
   showError(ctx, QStringLiteral("错误"), message);
   return false;
-}
-
-bool openForTarget(Context& ctx) {
-  if (!ResolveAddressTarget(ctx)) return false;
-  return ctx.link.OpenLink();
 }
 
 void closeAfterWrites(const SendContext& ctx) {

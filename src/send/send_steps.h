@@ -2,15 +2,13 @@
 // The steps the content sends and device commands share: notices, the target resolution, the
 // sendability check, opening the link for a target and ending a command's writes. The
 // delivery check (verify.h), the auto-close countdown (countdown.h) and the restart after a
-// logo or QR code (restart.h) sit beside them. The steps that take a SendContext work from a
-// request; the two that take a Context (`ResolveAddressTarget`, `openForTarget`) read the
-// window's settings model and are left for the device commands that still work from it.
+// logo or QR code (restart.h) sit beside them. Every step works from a request and the
+// SendContext; none reads the window's settings model.
 
 #include <optional>
 
 #include "link/send_context.h"
 #include "send/request.h"
-#include "station/context.h"
 
 namespace caption {
 
@@ -35,19 +33,11 @@ std::optional<AddressTarget> resolveFor(const SendContext& ctx, const TargetChoi
 // The Stopped result after resolveFor refused `choice`: it carries the message that was shown.
 Result targetRefused(const TargetChoice& choice);
 
-// `ResolveAddressTarget`: fills `station.target` from the address-mode options. False when the
-// queue mode has nothing to send to (the queue message was shown, the target left as it was),
-// when the queue is longer than 255, or when the specified address is not a number 0..255.
-bool ResolveAddressTarget(Context& ctx);
-
 // Refuses a text that holds a character the devices cannot receive (no GBK code, or a control
 // code below 17 other than CR and LF) with an error box; true when the text can be sent.
 bool checkSendable(const SendContext& ctx, const QString& text);
 // The message that refuses such a text; empty when it can be sent.
 QString unsendableMessage(const QString& text);
-
-// Resolves the target and opens the link; false (nothing to write) when either fails.
-bool openForTarget(Context& ctx);
 
 // Ends a command's writes: the link is closed and a port that broke meanwhile is reported.
 void closeAfterWrites(const SendContext& ctx);

@@ -40,11 +40,4 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
   return check;
 }
 
-QString TestOK(Context& ctx, bool* linkFailed) {
-  const Station& st = ctx.station;
-  const DeliveryCheck check = checkDelivery(ctx, Delivery{targetChoiceOf(st), st.Check1});
-  if (linkFailed) *linkFailed = check.linkFailed;
-  return check.failures;
-}
-
 }  // namespace caption

@@ -21,8 +21,4 @@ struct DeliveryCheck {
 // "以下为没有发送成功的设备地址码". An empty queue shows the queue message and asks nobody.
 DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery);
 
-// `TestOK` for the window's settings: `Check1`, the address mode, the checked rows or `Text1`.
-// Returns the failure list; `linkFailed` (optional) tells whether the port failed meanwhile.
-QString TestOK(Context& ctx, bool* linkFailed = nullptr);
-
 }  // namespace caption

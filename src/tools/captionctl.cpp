@@ -81,35 +81,26 @@ QString fullHelp(const QCommandLineParser& global) {
   return help;
 }
 
-// Fills the delivery of the session, and the targets of its station for the commands that
-// still go through the window's settings, from --broadcast, --address, --queue, --no-verify.
+// Fills the delivery of the session from --broadcast, --address, --queue and --no-verify.
 void applyTargets(CliSession& s, const QCommandLineParser& p) {
-  Station& st = s.station;
   Delivery& delivery = s.delivery;
   const int chosen = int(p.isSet(QStringLiteral("broadcast"))) + int(p.isSet(QStringLiteral("address"))) +
                      int(p.isSet(QStringLiteral("queue")));
   if (chosen > 1) throw UsageError{QStringLiteral("choose one of --broadcast, --address and --queue")};
-  st.Check1 = !p.isSet(QStringLiteral("no-verify"));
-  delivery.verify = st.Check1;
+  delivery.verify = !p.isSet(QStringLiteral("no-verify"));
   if (p.isSet(QStringLiteral("address"))) {
     const int address = intOption(p, QStringLiteral("address"), 0, 255, 0);
-    st.Option2 = AddressMode::Specified;
-    st.Text1 = QString::number(address);
     delivery.target = TargetChoice::one(static_cast<quint8>(address));
   } else if (p.isSet(QStringLiteral("queue"))) {
-    st.Option2 = AddressMode::Queue;
     const QStringList items = p.value(QStringLiteral("queue")).split(QLatin1Char(','));
     if (items.size() > 255) throw UsageError{QStringLiteral("--queue takes at most 255 addresses")};
     for (const QString& item : items) {
       bool ok = false;
       const int a = item.trimmed().toInt(&ok);
       if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("--queue takes addresses 0..254, not \"%1\"").arg(item)};
-      st.ListView1.append(DeviceRow{QString::number(a), QString(), true});
       delivery.target.queue.append(static_cast<char>(a));
     }
     delivery.target.mode = AddressMode::Queue;
-  } else {
-    st.Option2 = AddressMode::Broadcast;
   }
 }
 
@@ -117,9 +108,7 @@ void applyTargets(CliSession& s, const QCommandLineParser& p) {
 void applyPort(CliSession& s, const QCommandLineParser& p) {
   const QString port = p.value(QStringLiteral("port")).trimmed();
   if (port.isEmpty()) throw UsageError{QStringLiteral("this command needs --port")};
-  const int entry = comEntryNumber(port);
   s.port.setPortName(resolvePortName(port, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName)))));
-  s.station.Combo1 = entry > 0 ? entry : 1;
   s.port.setConnectTimeoutMs(intOption(p, QStringLiteral("connect-timeout"), kMinConnectTimeoutMs, kMaxConnectTimeoutMs, 0));
 
   int baudIndex = 7;
@@ -131,9 +120,7 @@ void applyPort(CliSession& s, const QCommandLineParser& p) {
     const int i = saved->trimmed().toInt(&ok);
     if (ok && i >= 0 && i <= 7) baudIndex = i;
   }
-  s.station.Combo2 = baudIndex;
   s.port.setBaudRate(baudRateOf(baudIndex));
-  refreshLinkStatus(s.station);
 }
 
 int usage(const CliStreams& streams, const QString& message) {

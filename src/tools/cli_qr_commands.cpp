@@ -8,6 +8,7 @@
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
 #include "station/numbers.h"
+#include "station/station.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

@@ -200,7 +200,7 @@ int runSchedule(CliSession& s, const QCommandLineParser& p) {
     throw UsageError{QStringLiteral("schedule %1 takes no further argument").arg(action)};
   if (action == QLatin1String("list")) return runList(s);
   if (action == QLatin1String("next")) return runNext(s, p);
-  if (action == QLatin1String("add")) return runAdd(s, p, s.station.Check1);
+  if (action == QLatin1String("add")) return runAdd(s, p, s.delivery.verify);
   if (action == QLatin1String("remove")) return runRemove(s, p);
   if (action == QLatin1String("check")) return runCheck(s);
   if (action == QLatin1String("run")) return runScheduleService(s, p);

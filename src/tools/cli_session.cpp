@@ -10,7 +10,7 @@ CliSession::CliSession(const QString& programDir, const CliStreams& streams, boo
       op(streams.out, streams.in, assumeYes, streams.interactive),
       link(port, clock, op),
       files(programDir),
-      ctx{station, link, op, files, {}},
+      ctx{link, op, programDir},
       out(streams.out) {
   // The station window and a schedule service on the same line wait for each other's turn.
   link.claimPort = schedule::claimPort;

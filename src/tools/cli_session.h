@@ -1,6 +1,6 @@
 #pragma once
-// What every captionctl command that talks to devices works with: the settings model filled
-// from the global options, the real port, the terminal operator and the program directory.
+// What every captionctl command that talks to devices works with: the port named by the global
+// options, the terminal operator, the program directory's files, and who the content goes to.
 
 #include <QCommandLineParser>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "link/line_trace.h"
 #include "lines/named_port.h"
 #include "send/send_steps.h"
+#include "station/save_files.h"
 #include "tools/captionctl.h"
 #include "tools/console_operator.h"
 
@@ -23,8 +24,7 @@ struct CliSession {
   ConsoleOperator op;
   DeviceLink link;
   SaveFiles files;
-  Station station;
-  Context ctx;
+  SendContext ctx;  // what the operations take besides their request
   Delivery delivery;  // who the command's content goes to, from --broadcast, --address, --queue
   FILE* out;  // where a command prints a report
   // The line monitor's rows without a window: printed on `traceTo` (nullptr: not printed)

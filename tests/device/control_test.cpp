@@ -2,6 +2,7 @@
 #include "../text/text_fixture.h"
 
 #include "app/station_device_sends.h"
+#include "send/restart.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

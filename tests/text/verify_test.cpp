@@ -1,6 +1,7 @@
 // The delivery check: who is asked, how the answers are listed.
 #include "text_fixture.h"
 
+#include "app/station_requests.h"
 #include "send/verify.h"
 
 using namespace caption;
@@ -108,6 +109,7 @@ TEST_F(TextFixture, ASpecifiedAddressIsTakenByItsWholeValue) {
   answers[7] = QByteArray(1, '\0');
   EXPECT_EQ(TestOK(ctx), QString());
   EXPECT_EQ(writtenHex(), QStringList{"5A5B07D2"});
-  ASSERT_TRUE(ResolveAddressTarget(ctx));
-  EXPECT_EQ(station.target.TargetAddress, 7);
+  const auto target = resolveFor(ctx, deliveryOf(station).target);
+  ASSERT_TRUE(target.has_value());
+  EXPECT_EQ(target->TargetAddress, 7);
 }
