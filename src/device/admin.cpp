@@ -113,13 +113,7 @@ Result WriteAddress(const SendContext& ctx, const AddressWriteRequest& request) 
   if (!ctx.link.OpenLink()) return linkFailure(ctx);
   ctx.link.SendBytes(AddressWriteFrame(static_cast<quint8>(request.value)));
   ctx.link.WaitSent();
-  const int fault = ctx.link.fault();
-  ctx.link.CloseLink();
-  Result result;
-  if (fault != 0) {
-    ctx.link.ReportLinkError(fault);
-    result = linkFailure(ctx);
-  }
+  Result result = closeWrites(ctx);
   result.written = true;
   return result;
 }

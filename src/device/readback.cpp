@@ -155,11 +155,8 @@ ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
     if (ctx.link.fault() != 0) break;
     ctx.clock().sleepMs(kScanPauseMs);
   }
-  const int fault = ctx.link.fault();
-  ctx.link.CloseLink();
-  if (fault != 0) {  // a broken port is not a device that stayed silent
-    ctx.link.ReportLinkError(fault);
-    scan.result = linkFailure(ctx);
+  if (Result closed = closeWrites(ctx); !closed.sent()) {  // a broken port is not a device that stayed silent
+    scan.result = closed;
     return scan;
   }
   scan.result.written = true;

@@ -21,15 +21,8 @@ Result MovePicture(const SendContext& ctx, const PictureParamsRequest& request) 
     ctx.link.SendBytes(QueueBlock(t));
     ctx.link.WaitSent();
   }
-  const int fault = ctx.link.fault();
-  ctx.link.CloseLink();
-  Result result;
-  if (fault != 0) {
-    ctx.link.ReportLinkError(fault);
-    result = linkFailure(ctx);
-  } else {
-    ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
-  }
+  Result result = closeWrites(ctx);
+  if (result.sent()) ShowNotice(ctx, QStringLiteral("操作完成"), 1000);
   result.target = target;
   result.written = true;
   return result;

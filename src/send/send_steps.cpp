@@ -96,4 +96,12 @@ void closeAfterWrites(const SendContext& ctx) {
   if (fault != 0) ctx.link.ReportLinkError(fault);
 }
 
+Result closeWrites(const SendContext& ctx) {
+  const int fault = ctx.link.fault();
+  ctx.link.CloseLink();
+  if (fault == 0) return Result();
+  ctx.link.ReportLinkError(fault);
+  return linkFailure(ctx);
+}
+
 }  // namespace caption

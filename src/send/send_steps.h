@@ -41,5 +41,7 @@ QString unsendableMessage(const QString& text);
 
 // Ends a command's writes: the link is closed and a port that broke meanwhile is reported.
 void closeAfterWrites(const SendContext& ctx);
+// The same, saying how it ended: Done, or LinkFailed with the error when the port broke.
+Result closeWrites(const SendContext& ctx);
 
 }  // namespace caption
