@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace caption::schedule {
 
 Planner::Planner(QList<Entry> entries, qint64 graceSeconds)
@@ -38,8 +42,14 @@ void Planner::cover(qint64 now) {
     return;
   qint64 from = now - lookBack;
   if (lastStep_ && *lastStep_ < from) from = std::max(*lastStep_, now - 86400);
+  // The old span goes before the new one is built, so the two never live side by side; the
+  // pages it held go back to the system (a service runs for months and rebuilds weekly).
+  expansion_ = Expansion();
   expansion_ = expandSchedule(entries_, from, now + kHorizonSeconds);
   expanded_ = true;
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 std::optional<Occurrence> Planner::chosenAt(qint64 t) {
