@@ -7,7 +7,7 @@
 #include "station/send_mode.h"
 #include "station/startup.h"
 #include "station/static_params.h"
-#include "text/scroll_params.h"
+#include "station/scroll_params_panel.h"
 
 namespace {
 
