@@ -64,11 +64,12 @@ struct StationRig {
   VirtualClock clock;
   MemoryLine line{clock};
   NullOperator op;
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }};
+  Context ctx{station, worker, op, files, [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }};
 
   StationRig() {
     if (!dir.isValid() || !files.ensureSavefiles()) std::abort();

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pos += count;
   };
 
-  const QString failures = TestOK(rig.ctx);
+  const QString failures = doneValue(TestOK(rig.ctx));
   static const QRegularExpression entry(QStringLiteral("^(\\d{1,3}),( ?)"));
   QString rest = failures;
   while (!rest.isEmpty()) {

@@ -20,15 +20,11 @@ namespace caption::app {
 
 void StationApp::bindDeviceAdmin() {
   MainWindow& w = *window_;
-  connect(w.command28(), &QPushButton::clicked, this, [this] {
-    std::optional<QString> report;
-    act([&] { report = ScanDevices(ctx_); });
-    if (report) showScanReport(*report);
-  });
+  connect(w.command28(), &QPushButton::clicked, this, [this] { actOnLine([this] { return scanDevices(); }); });
   connect(w.combo2(), &QComboBox::activated, this, [this](int index) {
-    act([&] { ChangeDeviceBaud(ctx_, index); });
     window_->combo2()->hide();
     window_->combo2()->setEnabled(false);
+    actOnLine([this, index] { return changeDeviceBaud(index); });
   });
 
   // The address dialog: the box's input check on every change, the write on "写入地址".
@@ -42,8 +38,7 @@ void StationApp::bindDeviceAdmin() {
       form2_->text1()->setText(text);
       return;
     }
-    act([&] { WriteDeviceAddress(ctx_, text); });
-    form2_->close();
+    actOnLine([this, text] { return writeDeviceAddress(text); });
   });
 
   // The factory-reset dialog.
@@ -56,9 +51,7 @@ void StationApp::bindDeviceAdmin() {
     options.clearPowerOn = form2_->check1(0)->isChecked();
     options.changeBaud = form2_->check1(1)->isChecked();
     options.baudIndex = form2_->combo1()->currentIndex();
-    FactoryResult result = FactoryResult::Declined;
-    act([&] { result = ApplyFactoryOptions(ctx_, options); });
-    if (result == FactoryResult::Applied || result == FactoryResult::LinkFailed) form2_->close();
+    actOnLine([this, options] { return applyFactoryOptions(options); });
   });
 
   // The service functions beyond the visible area.
@@ -70,10 +63,12 @@ void StationApp::bindDeviceAdmin() {
   connect(w.command18(), &QPushButton::clicked, this, [this] {
     const QString path = chooseFontFile();
     if (path.isEmpty()) return;
-    act([&] { DownloadFontLibrary(ctx_, path); });
+    actOnLine([this, path] { return discard(DownloadFontLibrary(ctx_, path)); });
   });
-  connect(w.command16(), &QPushButton::clicked, this,
-          [this] { act([&] { ServiceReadBack(ctx_, window_->combo6()->currentIndex()); }); });
+  connect(w.command16(), &QPushButton::clicked, this, [this] {
+    const int kind = window_->combo6()->currentIndex();
+    actOnLine([this, kind] { return discard(ServiceReadBack(ctx_, kind)); });
+  });
 
   auto* previewKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), window_.get());
   connect(previewKey, &QShortcut::activated, this, &StationApp::openPreview);
@@ -95,6 +90,9 @@ void StationApp::openSchedule() {
     schedule_ = new SchedulePanel(files_.programDir(), op_, *scheduleExecutor_,
                                   [this] { return QDateTime::currentSecsSinceEpoch(); }, window_.get());
     schedule_->lineBusy = [this] { return busy_; };
+    schedule_->runOnLine = [this](std::function<void()> work, std::function<void()> after) {
+      runScheduleOnLine(std::move(work), std::move(after));
+    };
     const QRect main = window_->frameGeometry();
     schedule_->move(main.left() + 24, main.top() + 24);
   } else {
@@ -118,31 +116,17 @@ void StationApp::openPreview() {
 
 void StationApp::deviceItemClicked(int index) {
   switch (otherFunctionItem(index).action) {
-    case ItemAction::DeviceStatus: {
-      std::optional<QString> report;
-      act([&] { report = ReadDeviceStatus(ctx_); });
-      if (report) {
-        station_.Form2Visible = true;
-        form2_->showReport(QStringLiteral("字幕信息"), *report, QSize(8300, 8600));
-      } else {
-        form2_->hide();  // a failed read leaves no report window behind
-      }
+    case ItemAction::DeviceStatus:
+      actOnLine([this] { return readDeviceStatus(); });
       return;
-    }
-    case ItemAction::StoredSubtitle: {
-      std::optional<QString> text;
-      act([&] { text = ReadStoredSubtitle(ctx_); });
-      if (text) {
-        station_.Form2Visible = true;
-        form2_->showReport(QStringLiteral("获得指定地址的静止字幕信息"), *text, QSize(5600, 3600));
-      }
+    case ItemAction::StoredSubtitle:
+      actOnLine([this] { return readStoredSubtitle(); });
       return;
-    }
     case ItemAction::ChannelIdentity:
-      act([&] { ReadAllChannels(ctx_); });
+      actOnLine([this] { return discard(ReadAllChannels(ctx_)); });
       return;
     case ItemAction::ChangeBaud: {
-      if (!ConfirmBaudChange(ctx_)) return;
+      if (!ConfirmBaudChange(op_)) return;
       window_->popUp(window_->combo2(), window_->label2(index));
       return;
     }
@@ -165,7 +149,58 @@ void StationApp::showScanReport(const QString& text) {
   const QRect main = window_->frameGeometry();
   form2_->move(main.left() + main.width() / 3, main.top() + main.height() / 2);
   form2_->keepOnScreen();
-  AnnounceReport(ctx_);
+  // The main window takes no input while the report shows (closing it gives the input back).
+  reportBlocks_ = true;
+  op_.blockInput(true);
+}
+
+Task<void> StationApp::scanDevices() {
+  Task<std::optional<QString>> scan = ScanDevices(ctx_);
+  const std::optional<QString> report = co_await scan;
+  if (!report) co_return;
+  showScanReport(*report);
+  // Three beeps after the report shows, 50 ms apart, kept on the line.
+  Task<bool> announced = onLine(ctx_, [](const SendContext& line) {
+    AnnounceReport(line);
+    return true;
+  });
+  co_await announced;
+}
+
+Task<void> StationApp::readDeviceStatus() {
+  Task<std::optional<QString>> read = ReadDeviceStatus(ctx_);
+  const std::optional<QString> report = co_await read;
+  if (report) {
+    station_.Form2Visible = true;
+    form2_->showReport(QStringLiteral("字幕信息"), *report, QSize(8300, 8600));
+  } else {
+    form2_->hide();  // a failed read leaves no report window behind
+  }
+}
+
+Task<void> StationApp::readStoredSubtitle() {
+  Task<std::optional<QString>> read = ReadStoredSubtitle(ctx_);
+  const std::optional<QString> text = co_await read;
+  if (!text) co_return;
+  station_.Form2Visible = true;
+  form2_->showReport(QStringLiteral("获得指定地址的静止字幕信息"), *text, QSize(5600, 3600));
+}
+
+Task<void> StationApp::changeDeviceBaud(int index) {
+  Task<bool> changed = ChangeDeviceBaud(ctx_, index);
+  co_await changed;
+}
+
+Task<void> StationApp::writeDeviceAddress(QString text) {
+  Task<bool> written = WriteDeviceAddress(ctx_, text);
+  co_await written;
+  form2_->close();
+}
+
+Task<void> StationApp::applyFactoryOptions(FactoryOptions options) {
+  Task<FactoryResult> applying = ApplyFactoryOptions(ctx_, options);
+  const FactoryResult result = co_await applying;
+  if (result == FactoryResult::Applied || result == FactoryResult::LinkFailed) form2_->close();
 }
 
 }  // namespace caption::app

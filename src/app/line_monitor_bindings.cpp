@@ -22,10 +22,11 @@ void StationApp::bindLineMonitor() {
 
 void StationApp::openLineMonitor() {
   if (lineMonitor_ == nullptr) {
-    Clock& clock = ctx_.clock();
+    Clock& clock = line_.link().clock();  // read-only: the time the link stamps its events with
     const qint64 toEpoch = QDateTime::currentMSecsSinceEpoch() - clock.nowMs();
     lineMonitor_ = new LineMonitorWindow(lineRecorder_, toEpoch, files_.programDir(), window_.get());
-    link_.setTap(&lineRecorder_);
+    LineRecorder* recorder = &lineRecorder_;
+    line_.post([recorder](DeviceLink& link) { link.setTap(recorder); });
     const QRect main = window_->frameGeometry();
     lineMonitor_->move(main.left(), main.bottom() + 8);
   }

@@ -13,15 +13,22 @@ void StationApp::bindOtherFunctions() {
   w.combo20()->setCurrentIndex(station_.Combo20);
   connect(w.combo20(), &QComboBox::activated, this, [this](int index) {
     station_.Combo20 = index;
-    act([&] { SendDisplayItems(ctx_, index); });
+    actOnLine([this, index] { return SendDisplayItems(ctx_, index); });
   });
   for (int state = 0; state < 2; ++state)
-    connect(w.command11(state + 1), &QPushButton::clicked, this, [this, state] {
-      act([&] {
-        SendSubtitleSwitch(ctx_, state);
-        ctx_.clock().sleepMs(50);
-      });
-    });
+    connect(w.command11(state + 1), &QPushButton::clicked, this,
+            [this, state] { actOnLine([this, state] { return switchSubtitle(state); }); });
+}
+
+Task<void> StationApp::switchSubtitle(int state) {
+  Task<bool> sent = SendSubtitleSwitch(ctx_, state);
+  co_await sent;
+  // The pause after the top buttons' frame, kept on the line.
+  Task<bool> paused = onLine(ctx_, [](const SendContext& line) {
+    line.clock().sleepMs(50);
+    return true;
+  });
+  co_await paused;
 }
 
 void StationApp::otherFunctionClicked(int index) {
@@ -31,7 +38,7 @@ void StationApp::otherFunctionClicked(int index) {
     case ItemAction::SubtitleOff:
     case ItemAction::SubtitleOn:
     case ItemAction::Restart:
-      act([&] { runSendingItem(ctx_, index); });
+      actOnLine([this, index] { return discard(runSendingItem(ctx_, index)); });
       return;
     case ItemAction::DisplayItems:
       station_.Label19 = lastOperationLine(index);

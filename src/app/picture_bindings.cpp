@@ -73,18 +73,11 @@ void StationApp::bindPicturePanel() {
   checked(p.text23(), &model.Text23, Box::Text23);
   checked(p.text15(), &station_.Text15, Box::Text15);
 
-  const auto pictureContext = [this] { return PictureContext{ctx_, picturePanel_->Picture1, picturePanel_->pickFile}; };
-  connect(p.command30(), &QPushButton::clicked, this, [this, pictureContext] {
-    act([&] {
-      PictureContext pctx = pictureContext();
-      PictureDownload(pctx);
-    });
+  connect(p.command30(), &QPushButton::clicked, this, [this] {
+    actOnLine([this] { return discard(PictureDownload(pictureContextOf(picturePanel_->Picture1, picturePanel_->pickFile))); });
   });
-  connect(p.command31(), &QPushButton::clicked, this, [this, pictureContext] {
-    act([&] {
-      PictureContext pctx = pictureContext();
-      CharacterDownload(pctx);
-    });
+  connect(p.command31(), &QPushButton::clicked, this, [this] {
+    actOnLine([this] { return discard(CharacterDownload(pictureContextOf(picturePanel_->Picture1, picturePanel_->pickFile))); });
   });
 }
 

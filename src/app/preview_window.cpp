@@ -85,15 +85,14 @@ void PreviewWindow::fitToScreen() {
 }
 
 void PreviewWindow::refresh() {
-  const SimulatedLine* sim = port_.simulated();
-  const QList<int> addresses = sim ? sim->line().addresses() : QList<int>();
+  // A copy of the devices' states: the line's worker may be sending to them meanwhile.
+  const std::optional<NamedPort::SimulatedScreens> line = port_.simulatedScreens();
+  const QList<int> addresses = line ? line->addresses : QList<int>();
   if (addresses != addresses_) rebuild(addresses);
-  note_->setText(sim ? QStringLiteral("端口 %1：%2 台模拟字幕机").arg(sim->portName()).arg(addresses.size())
+  note_->setText(line ? QStringLiteral("端口 %1：%2 台模拟字幕机").arg(line->portName).arg(addresses.size())
                      : QStringLiteral("当前选择的端口不是模拟线路，没有可预览的画面。"));
   for (qsizetype i = 0; i < addresses_.size(); ++i) {
-    const sim::VirtualDevice* device = sim->line().device(static_cast<quint8>(addresses_[i]));
-    if (device == nullptr) continue;
-    images_[i] = sim::renderScreen(device->state(), since_.elapsed());
+    images_[i] = sim::renderScreen(line->states[i], since_.elapsed());
     screens_[i * 2]->setPixmap(QPixmap::fromImage(
         images_[i].scaled(kShownWidth, kShownHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   }

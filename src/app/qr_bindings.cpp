@@ -66,18 +66,17 @@ void StationApp::bindQrPanel() {
   checked(p.text24(2), &model.Text24[2], std::nullopt);
   checked(p.text24(3), &model.Text24[3], std::nullopt);
 
-  const auto send = [this](Result (*operation)(PictureContext&)) {
+  const auto send = [this](Task<Result> (*operation)(PictureContext)) {
     return [this, operation] {
-      act([&] {
-        PictureContext pctx{ctx_, qrPanel_->Picture1, qrPanel_->pickFile};
-        operation(pctx);
-      });
+      actOnLine([this, operation] { return discard(operation(pictureContextOf(qrPanel_->Picture1, qrPanel_->pickFile))); });
     };
   };
   connect(p.command1(0), &QPushButton::clicked, this, send(&LogoDownload));
   connect(p.command1(1), &QPushButton::clicked, this, send(&QrCodeDownload));
-  connect(p.command2(), &QPushButton::clicked, this, [this] { act([&] { ChangeQrPictureParams(ctx_); }); });
-  connect(picturePanel_->command14(), &QPushButton::clicked, this, [this] { act([&] { ChangeStaticPictureParams(ctx_); }); });
+  connect(p.command2(), &QPushButton::clicked, this,
+          [this] { actOnLine([this] { return discard(ChangeQrPictureParams(ctx_)); }); });
+  connect(picturePanel_->command14(), &QPushButton::clicked, this,
+          [this] { actOnLine([this] { return discard(ChangeStaticPictureParams(ctx_)); }); });
 }
 
 void StationApp::renderQrPanel() {

@@ -1,5 +1,7 @@
 #include "app/schedule_panel.h"
 
+#include <QPointer>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -284,35 +286,53 @@ bool SchedulePanel::runNow(int row) {
     return false;
   }
   const Entry e = entries_[row];
-  RunLog log(logPath());
+  const QString path = logPath();
   const qint64 now = now_();
-  const bool presence = e.content.kind == ContentKind::PresenceCheck;
-  // A presence check is compared with the entry's last check in the log, as the service does
-  // (none yet: every silent address counts as one that stopped).
-  const QSet<int> silentBefore = presence ? lastPresenceSilent(logPath(), e.name).value_or(QSet<int>{}) : QSet<int>{};
+  Executor* executor = &executor_;
+  // What the run found out for the panel: the reason of the first line the log did not take.
+  auto unlogged = std::make_shared<std::optional<QString>>();
+  auto logFile = std::make_shared<QString>();
   // The run goes out whatever the log does; a log that took no line is said after the run.
-  std::optional<QString> unlogged;  // the reason of the first line the log did not take
-  const auto write = [&](const RunRecord& r) {
-    if (!log.append(r) && !unlogged) unlogged = log.errorString();
+  const auto work = [e, path, now, executor, unlogged, logFile] {
+    RunLog log(path);
+    *logFile = log.path();
+    const auto write = [&](const RunRecord& r) {
+      if (!log.append(r) && !*unlogged) *unlogged = log.errorString();
+    };
+    const bool presence = e.content.kind == ContentKind::PresenceCheck;
+    // A presence check is compared with the entry's last check in the log, as the service does
+    // (none yet: every silent address counts as one that stopped).
+    const QSet<int> silentBefore = presence ? lastPresenceSilent(path, e.name).value_or(QSet<int>{}) : QSet<int>{};
+    RunResult result = executor->run(e.content, e.target, e.verify);
+    write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
+    if (presence && result.sent && result.linkError == 0) {
+      const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
+      const PresenceChanges changes = comparePresence(e.content.addresses, silentBefore, silentNow);
+      for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) write(r);
+    }
+    // The addresses that did not answer are sent to again, as a queue, as the schedule does.
+    for (int attempt = 1; !presence && attempt <= e.retries && result.sent && !result.failedAddresses.isEmpty();
+         ++attempt) {
+      const Target retry{TargetKind::Queue, 0, result.failedAddresses};
+      result = executor->run(e.content, retry, e.verify);
+      write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
+             result.failedAddresses});
+    }
   };
-  RunResult result = executor_.run(e.content, e.target, e.verify);
-  write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
-  if (presence && result.sent && result.linkError == 0) {
-    const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
-    const PresenceChanges changes = comparePresence(e.content.addresses, silentBefore, silentNow);
-    for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) write(r);
+  QPointer<SchedulePanel> panel(this);
+  Operator* op = &op_;
+  const auto after = [panel, op, unlogged, logFile] {
+    if (panel) panel->showLog();
+    if (*unlogged)
+      tell(*op, Icon::Warning, kTitle,
+           QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(*logFile), **unlogged));
+  };
+  if (runOnLine) {
+    runOnLine(work, after);
+  } else {
+    work();
+    after();
   }
-  // The addresses that did not answer are sent to again, as a queue, as the schedule does.
-  for (int attempt = 1; !presence && attempt <= e.retries && result.sent && !result.failedAddresses.isEmpty(); ++attempt) {
-    const Target retry{TargetKind::Queue, 0, result.failedAddresses};
-    result = executor_.run(e.content, retry, e.verify);
-    write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
-           result.failedAddresses});
-  }
-  showLog();
-  if (unlogged)
-    tell(op_, Icon::Warning, kTitle,
-         QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(log.path()), *unlogged));
   return true;
 }
 

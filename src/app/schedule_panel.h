@@ -47,6 +47,10 @@ class SchedulePanel : public QWidget {
   std::function<QString()> chooseFile;
   // True while the station runs an operation: "立即运行" waits for it to end.
   std::function<bool()> lineBusy;
+  // Where "立即运行" runs: `work` (the entry's sends, its retries and its log lines) on the
+  // line's worker, then `after` (the log shown, a log that could not be written said) back on
+  // the panel's thread. Unset: both at once, here.
+  std::function<void(std::function<void()> work, std::function<void()> after)> runOnLine;
 
   const QList<schedule::Entry>& entries() const { return entries_; }
   const std::optional<schedule::FileProblem>& problem() const { return problem_; }

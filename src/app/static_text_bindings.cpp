@@ -53,7 +53,8 @@ void StationApp::bindScrollParams() {
     act([&] { validateBox(op_, Box::Text17, station_.Text17); });
   });
   connect(w.check6(), &QCheckBox::clicked, this, [this](bool checked) { station_.Check6 = checked; });
-  connect(w.command45(), &QPushButton::clicked, this, [this] { act([&] { SendScrollParams(ctx_); }); });
+  connect(w.command45(), &QPushButton::clicked, this,
+          [this] { actOnLine([this] { return discard(SendScrollParams(ctx_)); }); });
   connect(w.command10(), &QPushButton::clicked, this, [this] { act([&] { CloseScrollParams(ctx_); }); });
 }
 

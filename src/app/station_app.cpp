@@ -29,61 +29,58 @@ namespace caption::app {
 
 namespace {
 
-// "立即运行" in the window: the entry goes out through the operations on the port chosen in the
-// window; with no port chosen it is refused as the window's own sends refuse it.
+// "立即运行" in the window: the entry goes out through the operations on the line's worker, on
+// the port chosen in the window; with no port chosen it is refused as the window's own sends
+// refuse it. The worker sets the line and the port's state for each run.
 class WindowScheduleExecutor final : public schedule::Executor {
  public:
-  WindowScheduleExecutor(const Station& station, SendContext ctx) : station_(station), ctx_(ctx), inner_(ctx) {}
+  const SendContext* line = nullptr;
+  bool portChosen = false;
+
   schedule::RunResult run(const schedule::Content& content, const schedule::Target& target, bool verify) override {
-    if (station_.Combo1 == 0) {
+    if (line == nullptr) return schedule::RunResult{false, QString(), {}, 0};
+    if (!portChosen) {
       const QString text = QStringLiteral("串口关闭，先选择串口");
-      tell(ctx_.op, Icon::Error, QStringLiteral("错误"), text);
+      tell(line->op, Icon::Error, QStringLiteral("错误"), text);
       return schedule::RunResult{false, text, {}, 0};
     }
-    return inner_.run(content, target, verify);
+    return OperationExecutor(*line).run(content, target, verify);
   }
-
- private:
-  const Station& station_;
-  SendContext ctx_;
-  OperationExecutor inner_;
 };
 
 }  // namespace
 
-StationApp::StationApp(const QString& programDir, Clock& clock)
+StationApp::StationApp(const QString& programDir, Clock& clock, LineWorker::Mode lineMode)
     : port_(clock),
       window_(std::make_unique<MainWindow>()),
       form2_(new Form2(window_.get())),
       op_(*window_),
-      link_(port_, clock, op_),
       files_(programDir),
-      ctx_{station_, link_, op_, files_, {}},
-      scheduleExecutor_(std::make_unique<WindowScheduleExecutor>(station_, SendContext{link_, op_, programDir})) {
+      ctx_{station_, line_, op_, files_, {}},
+      scheduleExecutor_(std::make_unique<WindowScheduleExecutor>()),
+      line_(port_, clock, lineMode) {
   ctx_.portDevice = [this](int index) {
     return resolvePortName(QStringLiteral("COM%1").arg(index),
                            parsePortMap(files_.ReadSaveFile(QString::fromLatin1(kPortMapSaveName))));
   };
-  bindPortSelection(ctx_);
   // The label says when the chosen port is unplugged or its network line is down, and clears
-  // when the next operation finds it again.
+  // when the next operation finds it again. The port tells it on the line's worker.
   port_.onLineState = [this](int state) {
-    station_.lineState = state;
-    refreshLinkStatus(station_);
+    QMetaObject::invokeMethod(
+        this,
+        [this, state] {
+          station_.lineState = state;
+          refreshLinkStatus(station_);
+          if (!rendering_ && !tearingDown_) render();
+        },
+        Qt::AutoConnection);
   };
   // One program at a time on a line: the schedule service takes the same lock per run.
-  link_.claimPort = schedule::claimPort;
-  link_.releasePort = schedule::releasePort;
-  // A box shows over the panels the operation has switched to (the mode-6 notice comes after
-  // its panel). A port that an operation found missing is deselected before its box shows.
-  op_.beforeAsk = [this](const Message& message) {
-    if (tearingDown_) return;
-    forgetMissingPort(ctx_, message.linkError);
-    if (!rendering_) render();
-  };
-  op_.onHideSecondaryWindow = [this] {
-    station_.Form2Visible = false;
-    form2_->hide();
+  line_.link().claimPort = schedule::claimPort;
+  line_.link().releasePort = schedule::releasePort;
+  // A box shows over the window as the operation has left it so far.
+  op_.beforeAsk = [this](const Message&) {
+    if (!tearingDown_ && !rendering_) render();
   };
   timer4_.setInterval(1000);
   connect(&timer4_, &QTimer::timeout, this, &StationApp::tick);
@@ -100,6 +97,8 @@ void StationApp::showPortList() {
 }
 
 StationApp::~StationApp() {
+  // What runs on the line stops first; nothing of it comes back any more.
+  line_.cancel();
   // The window's children still send events while it is destroyed; by then it is no longer a
   // MainWindow, so the filter must not look at it.
   tearingDown_ = true;
@@ -111,7 +110,6 @@ void StationApp::start() {
   st.StartupDone = false;
   st.Form2Visible = true;
   form2_->showSplash();
-  ctx_.clock().processEvents();
 
   restoreSettings(ctx_);
   ApplySendMode(ctx_);  // the first layout, in mode 0
@@ -124,27 +122,82 @@ void StationApp::start() {
   restoreSendMode(ctx_);
   st.StartupDone = true;
   render();
-  ctx_.clock().processEvents();
-  act([&] { testSavedPort(ctx_); });
+  actOnLine([this] { return testSavedPort(ctx_); });
 }
 
 void StationApp::shutDown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // A request still running stops at its next frame, block or address and closes the line.
+  line_.cancel();
   timer4_.stop();
   saveAtShutdown(ctx_);
   form2_->close();
 }
 
 void StationApp::act(const std::function<void()>& operation) {
-  // An operation may let events through while it waits on the line; the schedule panel sees
-  // the flag and keeps its own sends back until the operation ends.
+  // A box the handler shows keeps the schedule panel's sends back until it is answered.
   const bool outer = !busy_;
   busy_ = true;
   operation();
   if (outer) busy_ = false;
   if (station_.countdown.running && !timer4_.isActive()) timer4_.start();
   render();
+}
+
+void StationApp::actOnLine(const std::function<Task<void>()>& start) {
+  if (busy_ || shutDown_) return;  // dropped: one operation at a time, input is never replayed
+  busy_ = true;
+  op_.blockInput(true);
+  Task<void> task = start();
+  if (task.done()) {
+    finishOnLine();
+    return;
+  }
+  running_ = std::move(task);
+  render();
+  // The task ends on the window's thread when its last request came back; it is let go of
+  // outside its own frame.
+  running_.onDone([this] { QMetaObject::invokeMethod(this, [this] { finishOnLine(); }, Qt::QueuedConnection); });
+}
+
+void StationApp::finishOnLine() {
+  running_ = Task<void>();
+  busy_ = false;
+  op_.blockInput(reportBlocks_);
+  if (station_.countdown.running && !timer4_.isActive()) timer4_.start();
+  render();
+  if (onIdle) onIdle();
+}
+
+void StationApp::runScheduleOnLine(std::function<void()> work, std::function<void()> after) {
+  actOnLine([this, work, after] { return scheduleOnLine(work, after); });
+}
+
+Task<void> StationApp::scheduleOnLine(std::function<void()> work, std::function<void()> after) {
+  auto* window = dynamic_cast<WindowScheduleExecutor*>(scheduleExecutor_.get());
+  const bool portChosen = station_.Combo1 != 0;
+  Task<bool> ran = onLine(ctx_, [window, portChosen, work](const SendContext& line) {
+    if (window != nullptr) {
+      window->line = &line;
+      window->portChosen = portChosen;
+    }
+    work();
+    if (window != nullptr) window->line = nullptr;
+    return true;
+  });
+  co_await ran;
+  after();
+}
+
+void StationApp::hideSecondaryWindow() {
+  station_.Form2Visible = false;
+  form2_->hide();
+}
+
+PictureContext StationApp::pictureContextOf(WorkSurface& surface,
+                                            const std::function<QString(const QString&, const QString&)>& pick) {
+  return PictureContext{ctx_, surface, pick, [this] { hideSecondaryWindow(); }};
 }
 
 void StationApp::tick() {
@@ -177,7 +230,8 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form2_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide) &&
       station_.StartupDone) {
     station_.Form2Visible = false;  // the viewer or dialog closed
-    op_.setMainWindowEnabled(true);  // a scan report blocked the main window while it showed
+    reportBlocks_ = false;  // a scan report blocked the main window while it showed
+    if (!busy_) op_.blockInput(false);
     return false;
   }
   if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {

@@ -1,7 +1,8 @@
 #pragma once
 // The station program: the main window and `Form2` bound to the settings model and the
-// operations. Every handler reads its event, updates the model, calls one operation and shows
-// the model again; no operation touches a widget.
+// operations. Every handler reads its event, updates the model, submits one request to the
+// line's worker and shows the model again when the result comes back; no operation touches a
+// widget, and the window's thread never waits for the line.
 
 #include <QObject>
 #include <QTimer>
@@ -10,12 +11,16 @@
 
 #include "app/form2.h"
 #include "app/main_window.h"
+#include "app/station_sends.h"
+#include "device/admin.h"
 #include "lines/named_port.h"
 #include "app/widget_operator.h"
 #include "link/line_monitor.h"
 #include "station/context.h"
 #include "schedule/executor.h"
 #include "station/help.h"
+#include "worker/line_worker.h"
+#include "worker/task.h"
 
 namespace caption::app {
 
@@ -28,8 +33,10 @@ class SchedulePanel;
 class StationApp : public QObject {
   Q_OBJECT
  public:
-  // `programDir` holds data.txt, savefiles and help; `clock` must outlive the station.
-  StationApp(const QString& programDir, Clock& clock);
+  // `programDir` holds data.txt, savefiles and help; `clock` must outlive the station. The line's
+  // worker runs on a thread of its own; `Inline` runs its requests on the window's thread (tests
+  // on a virtual clock).
+  StationApp(const QString& programDir, Clock& clock, LineWorker::Mode lineMode = LineWorker::Mode::OwnThread);
   ~StationApp() override;
 
   // The start-up sequence: splash, restore, main window shown, the port test last.
@@ -43,6 +50,7 @@ class StationApp : public QObject {
   Context& context() { return ctx_; }
   WidgetOperator& op() { return op_; }
   NamedPort& port() { return port_; }
+  LineWorker& line() { return line_; }
   // The controls of the static picture panel Frame12, its work surface and file dialog.
   PicturePanelWidgets& picturePanel();
   // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
@@ -60,8 +68,11 @@ class StationApp : public QObject {
   // What the schedule panel's "立即运行" sends through: the station's operations on the chosen
   // port (tests put a recording one here).
   void setScheduleExecutor(std::unique_ptr<schedule::Executor> executor);
-  // True while an operation started from the window runs.
+  // True while an operation started from the window runs: the window takes no other and drops
+  // the input made meanwhile.
   bool busy() const { return busy_; }
+  // Runs when an operation started from the window has ended and its result is shown.
+  std::function<void()> onIdle;
 
   // Picks the font library file for `Command18` (a file dialog; tests replace it). Empty: none.
   std::function<QString()> chooseFontFile;
@@ -96,8 +107,27 @@ class StationApp : public QObject {
   // The read-back and administration items of the other-functions panel.
   void deviceItemClicked(int index);
   void showScanReport(const QString& text);  // `ShowReportDialog`
-  // Runs an operation from a handler, then shows the model and keeps the countdown timer going.
+  void hideSecondaryWindow();
+  // Runs a handler that changes the model only, then shows the model and keeps the countdown
+  // timer going.
   void act(const std::function<void()>& operation);
+  // Starts a handler that submits requests to the line (`start` makes its task). Refused while
+  // one runs: the input that asked for it is dropped, not queued. The main window takes no input
+  // until the task ends; then the model is shown.
+  void actOnLine(const std::function<Task<void>()>& start);
+  void finishOnLine();
+  // Runs the schedule panel's "立即运行": `work` on the line, `after` back on the window's thread.
+  void runScheduleOnLine(std::function<void()> work, std::function<void()> after);
+  Task<void> scheduleOnLine(std::function<void()> work, std::function<void()> after);
+  Task<void> scanDevices();
+  Task<void> readDeviceStatus();
+  Task<void> readStoredSubtitle();
+  Task<void> changeDeviceBaud(int index);
+  Task<void> writeDeviceAddress(QString text);
+  Task<void> applyFactoryOptions(FactoryOptions options);
+  Task<void> switchSubtitle(int state);
+  // The window's part of a picture send (its secondary window hidden as the send goes out).
+  PictureContext pictureContextOf(WorkSurface& surface, const std::function<QString(const QString&, const QString&)>& pick);
   void renderPanels();
   void renderDeviceList();
   void renderCountdown();
@@ -115,7 +145,6 @@ class StationApp : public QObject {
   std::unique_ptr<MainWindow> window_;
   Form2* form2_;  // owned by the window
   WidgetOperator op_;
-  DeviceLink link_;
   SaveFiles files_;
   Context ctx_;
   QTimer timer4_;
@@ -127,6 +156,7 @@ class StationApp : public QObject {
   std::unique_ptr<schedule::Executor> scheduleExecutor_;
   SchedulePanel* schedule_ = nullptr;  // owned by the window, made when first opened
   bool busy_ = false;
+  bool reportBlocks_ = false;  // a scan report shows: the main window takes no input
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;
@@ -134,6 +164,9 @@ class StationApp : public QObject {
   bool tearingDown_ = false;
   QList<DeviceRow> shownRows_;
   int shownSelection_ = -2;
+  Task<void> running_;  // the handler's task while its requests run
+  // Last: it is destroyed first, so that nothing it runs outlives what it works on.
+  LineWorker line_;
 };
 
 }  // namespace caption::app

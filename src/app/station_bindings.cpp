@@ -50,7 +50,8 @@ void StationApp::bindTopRow() {
     window_->combo1()->setCurrentIndex(station_.Combo1);
     window_->popUp(window_->combo1(), window_->command11(0));
   });
-  connect(w.combo1(), &QComboBox::activated, this, [this](int index) { act([&] { SelectPort(ctx_, index); }); });
+  connect(w.combo1(), &QComboBox::activated, this,
+          [this](int index) { actOnLine([this, index] { return discard(SelectPort(ctx_, index)); }); });
   connect(w.command8(), &QPushButton::clicked, this, [this] {
     window_->combo8()->setCurrentIndex(station_.Combo8);
     window_->popUp(window_->combo8(), window_->command8());
@@ -84,7 +85,8 @@ void StationApp::bindEditor() {
   });
   connect(w.check1(), &QCheckBox::clicked, this, [this](bool checked) { station_.Check1 = checked; });
   for (int i = 0; i < 2; ++i)
-    connect(w.command25(i), &QPushButton::clicked, this, [this, i] { act([&] { SendTextMessage(ctx_, i); }); });
+    connect(w.command25(i), &QPushButton::clicked, this,
+            [this, i] { actOnLine([this, i] { return discard(SendTextMessage(ctx_, i)); }); });
 }
 
 void StationApp::bindDeviceList() {

@@ -29,14 +29,15 @@ PictureParamsRequest qrPictureParamsRequestOf(const Station& station) {
   return requestOf(station, p.Text14[0], p.Text14[1], styleOf(p.Combo10, p.Combo11));
 }
 
-Outcome SendPictureParams(Context& ctx, const PictureParamsRequest& request) {
-  const Result result = MovePicture(ctx, request);
+Task<Outcome> SendPictureParams(Context& ctx, PictureParamsRequest request) {
+  Task<Result> sent = onLine(ctx, [request](const SendContext& line) { return MovePicture(line, request); });
+  const Result result = co_await sent;
   if (result.target) ctx.station.target = *result.target;
-  return result.outcome;
+  co_return result.outcome;
 }
 
-Outcome ChangeStaticPictureParams(Context& ctx) { return SendPictureParams(ctx, staticPictureParamsRequestOf(ctx.station)); }
+Task<Outcome> ChangeStaticPictureParams(Context& ctx) { return SendPictureParams(ctx, staticPictureParamsRequestOf(ctx.station)); }
 
-Outcome ChangeQrPictureParams(Context& ctx) { return SendPictureParams(ctx, qrPictureParamsRequestOf(ctx.station)); }
+Task<Outcome> ChangeQrPictureParams(Context& ctx) { return SendPictureParams(ctx, qrPictureParamsRequestOf(ctx.station)); }
 
 }  // namespace caption

@@ -15,10 +15,10 @@ PictureParamsRequest staticPictureParamsRequestOf(const Station& station);
 PictureParamsRequest qrPictureParamsRequestOf(const Station& station);
 
 // `MovePicture` with `request`; the resolved target becomes the shared one.
-Outcome SendPictureParams(Context& ctx, const PictureParamsRequest& request);
+Task<Outcome> SendPictureParams(Context& ctx, PictureParamsRequest request);
 
 // The clicks of "修改参数" and "单独修改以上参数".
-Outcome ChangeStaticPictureParams(Context& ctx);
-Outcome ChangeQrPictureParams(Context& ctx);
+Task<Outcome> ChangeStaticPictureParams(Context& ctx);
+Task<Outcome> ChangeQrPictureParams(Context& ctx);
 
 }  // namespace caption

@@ -29,56 +29,69 @@ void keepIdentity(Context& ctx, const ChannelIdentity& identity) {
 
 bool portChosen(Context& ctx) {
   if (ctx.station.Combo1 != 0) return true;
-  showError(ctx, QString(), QStringLiteral("还没选择串口！"));
+  showError(ctx.op, QString(), QStringLiteral("还没选择串口！"));
   return false;
 }
 
 }  // namespace
 
-std::optional<QString> ReadDeviceStatus(Context& ctx) {
-  const StatusReport status = ReadStatus(ctx, StatusRequest{specifiedAddress(ctx.station), ctx.station.Text1});
-  if (!status.result.sent()) return std::nullopt;
-  return status.text;
+Task<std::optional<QString>> ReadDeviceStatus(Context& ctx) {
+  const StatusRequest request{specifiedAddress(ctx.station), ctx.station.Text1};
+  Task<StatusReport> read = onLine(ctx, [request](const SendContext& line) { return ReadStatus(line, request); });
+  const StatusReport status = co_await read;
+  if (!status.result.sent()) co_return std::nullopt;
+  co_return status.text;
 }
 
-std::optional<QString> ScanDevices(Context& ctx) {
+Task<std::optional<QString>> ScanDevices(Context& ctx) {
   Station& st = ctx.station;
   const AddressMode former = st.Option2;
   if (former != AddressMode::Queue) chooseAddressMode(ctx, 2);
-  const ScanReport scan = ScanAddresses(ctx, ScanRequest{checkedAddresses(st.ListView1)});
+  const ScanRequest request{checkedAddresses(st.ListView1)};
+  Task<ScanReport> scanning = onLine(ctx, [request](const SendContext& line) { return ScanAddresses(line, request); });
+  const ScanReport scan = co_await scanning;
   restoreAddressMode(ctx, former);
   if (scan.result.target) st.target = *scan.result.target;
-  if (!scan.result.sent()) return std::nullopt;
-  return scan.text;
+  if (!scan.result.sent()) co_return std::nullopt;
+  co_return scan.text;
 }
 
-QString ReadChannelIdentity(Context& ctx, int channel) {
-  if (!portChosen(ctx)) return {};
-  if (channel < 0 || channel > 3) return {};
-  const ChannelIdentity identity = IdentifyChannel(ctx, channel);
+Task<QString> ReadChannelIdentity(Context& ctx, int channel) {
+  if (!portChosen(ctx)) co_return QString();
+  if (channel < 0 || channel > 3) co_return QString();
+  Task<ChannelIdentity> read = onLine(ctx, [channel](const SendContext& line) { return IdentifyChannel(line, channel); });
+  const ChannelIdentity identity = co_await read;
   keepIdentity(ctx, identity);
-  return identity.text;
+  co_return identity.text;
 }
 
-std::optional<QString> ReadAllChannels(Context& ctx) {
-  if (!portChosen(ctx)) return std::nullopt;
-  const ChannelIdentityReport report =
-      ReadChannels(ctx, ChannelIdentityRequest{{0, 1, 2, 3}}, [&ctx](const ChannelIdentity& identity) {
-        keepIdentity(ctx, identity);
-      });
-  if (!report.result.sent()) return std::nullopt;
-  return report.text;
+Task<std::optional<QString>> ReadAllChannels(Context& ctx) {
+  if (!portChosen(ctx)) co_return std::nullopt;
+  Context* window = &ctx;
+  const auto found = ctx.line.delivered(
+      std::function<void(const ChannelIdentity&)>([window](const ChannelIdentity& identity) { keepIdentity(*window, identity); }));
+  Task<ChannelIdentityReport> read = onLine(
+      ctx, [found](const SendContext& line) { return ReadChannels(line, ChannelIdentityRequest{{0, 1, 2, 3}}, found); });
+  const ChannelIdentityReport report = co_await read;
+  if (!report.result.sent()) co_return std::nullopt;
+  co_return report.text;
 }
 
-QString Get_JzZm(Context& ctx, quint8 address) { return FetchStoredSubtitle(ctx, StoredSubtitleRequest{address}).text; }
+Task<QString> Get_JzZm(Context& ctx, quint8 address) {
+  Task<StoredSubtitleReport> read =
+      onLine(ctx, [address](const SendContext& line) { return FetchStoredSubtitle(line, StoredSubtitleRequest{address}); });
+  const StoredSubtitleReport stored = co_await read;
+  co_return stored.text;
+}
 
-std::optional<QString> ReadStoredSubtitle(Context& ctx) {
+Task<std::optional<QString>> ReadStoredSubtitle(Context& ctx) {
   const auto address = specifiedAddress(ctx.station);
   if (!address) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("地址码必须为0-255的十进制数"));
-    return std::nullopt;
+    showError(ctx.op, QStringLiteral("错误"), QStringLiteral("地址码必须为0-255的十进制数"));
+    co_return std::nullopt;
   }
-  return Get_JzZm(ctx, *address);
+  Task<QString> read = Get_JzZm(ctx, *address);
+  co_return co_await read;
 }
 
 }  // namespace caption

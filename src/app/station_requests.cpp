@@ -41,10 +41,12 @@ QrCaption qrCaptionOf(const QrPanel& panel, const QFont& boxFont) {
 
 Delivery deliveryOf(const Station& station) { return Delivery{targetChoiceOf(station), station.Check1}; }
 
-QString TestOK(Context& ctx, bool* linkFailed) {
-  const DeliveryCheck check = checkDelivery(ctx, deliveryOf(ctx.station));
+Task<QString> TestOK(Context& ctx, bool* linkFailed) {
+  const Delivery delivery = deliveryOf(ctx.station);
+  Task<DeliveryCheck> checking = onLine(ctx, [delivery](const SendContext& line) { return checkDelivery(line, delivery); });
+  const DeliveryCheck check = co_await checking;
   if (linkFailed) *linkFailed = check.linkFailed;
-  return check.failures;
+  co_return check.failures;
 }
 
 PictureShow staticPictureShowOf(const Station& station) {

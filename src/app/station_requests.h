@@ -14,7 +14,7 @@ Delivery deliveryOf(const Station& station);
 // `TestOK` for the window's settings: the delivery check of `deliveryOf` (`Check1`, the
 // address mode, the checked rows or `Text1`). Returns the failure list; `linkFailed` (optional)
 // tells whether the port failed meanwhile.
-QString TestOK(Context& ctx, bool* linkFailed = nullptr);
+Task<QString> TestOK(Context& ctx, bool* linkFailed = nullptr);
 
 // The static picture panel's placement: `Text22`, `Text9`, the style of `Combo27` and `Combo13`,
 // the display time `Text15`.

@@ -16,16 +16,20 @@ Result SendAndSaveScrollParams(const SendContext& ctx, const SaveFiles& files, c
   return result;
 }
 
-Outcome SendScrollParams(Context& ctx) {
+Task<Outcome> SendScrollParams(Context& ctx) {
   Station& st = ctx.station;
   if (st.Text16.isEmpty()) {
-    showError(ctx, QStringLiteral("错误"), QStringLiteral("滚动垂直位置的参数不能为空"));
-    return Outcome::Stopped;
+    showError(ctx.op, QStringLiteral("错误"), QStringLiteral("滚动垂直位置的参数不能为空"));
+    co_return Outcome::Stopped;
   }
   if (st.Text17.isEmpty()) st.Text17 = ruleOf(Box::Text17).notNumberReset.toString();
-  const Result result = SendAndSaveScrollParams(ctx, ctx.files, scrollParamsRequestOf(st));
+  const ScrollParamsRequest request = scrollParamsRequestOf(st);
+  const SaveFiles* files = &ctx.files;
+  Task<Result> sent =
+      onLine(ctx, [files, request](const SendContext& line) { return SendAndSaveScrollParams(line, *files, request); });
+  const Result result = co_await sent;
   if (result.target) st.target = *result.target;
-  return result.outcome;
+  co_return result.outcome;
 }
 
 }  // namespace caption

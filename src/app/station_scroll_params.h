@@ -19,6 +19,6 @@ Result SendAndSaveScrollParams(const SendContext& ctx, const SaveFiles& files, c
 // `SendScrollParams`, the click of "设置" (`Command45`). An empty `Text16` is refused with an
 // error box; an empty `Text17` becomes "0". Then `SendAndSaveScrollParams` with the panel's
 // request; the resolved target becomes the shared one.
-Outcome SendScrollParams(Context& ctx);
+Task<Outcome> SendScrollParams(Context& ctx);
 
 }  // namespace caption

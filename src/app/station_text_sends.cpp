@@ -63,45 +63,56 @@ StaticTextRequest staticTextRequestOf(const Station& station) {
   return r;
 }
 
-Result SendTextMessage(Context& ctx, int index) {
+Task<Result> SendTextMessage(Context& ctx, int index) {
   Station& st = ctx.station;
   if (st.Combo1 == 0)
-    return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("串口关闭，先选择串口"));
-  if (isBlankMessage(st.RichTextBox1)) return refuseBlank(ctx);
+    co_return refuse(ctx.op, Icon::Error, QStringLiteral("错误"), QStringLiteral("串口关闭，先选择串口"));
+  if (isBlankMessage(st.RichTextBox1)) co_return refuseBlank(ctx.op);
   if (st.Text18.isEmpty()) st.Text18 = QStringLiteral("0");
-  if (st.SendMode() >= 2) return SendStaticTextMessage(ctx);
+  if (st.SendMode() >= 2) {
+    Task<Result> staticSend = SendStaticTextMessage(ctx);
+    co_return co_await staticSend;
+  }
 
-  const Result result = SendScrollMessage(ctx, scrollTextRequestOf(st, index));
+  const ScrollTextRequest request = scrollTextRequestOf(st, index);
+  Task<Result> sent = onLine(ctx, [request](const SendContext& line) { return SendScrollMessage(line, request); });
+  const Result result = co_await sent;
   const bool accepted = scrollTextAccepted(st.RichTextBox1);
   if (accepted) keepDraft(st, st.SendMode());
   keepTextResult(st, result, accepted && result.outcome != Outcome::LinkFailed);
-  return result;
+  co_return result;
 }
 
-Result SendStaticTextMessage(Context& ctx) {
+Task<Result> SendStaticTextMessage(Context& ctx) {
   Station& st = ctx.station;
   const int mode = st.SendMode();
-  if (mode != 2 && mode != 3) return Result{Outcome::Stopped};
+  if (mode != 2 && mode != 3) co_return Result{Outcome::Stopped};
   if (unsendableMessage(st.RichTextBox1).isEmpty()) {
     fillEmptyBox(st.Text4, Box::Text4);
     fillEmptyBox(st.Text21, Box::Text21);
   }
-  const Result result = SendStaticMessage(ctx, staticTextRequestOf(st));
+  const StaticTextRequest request = staticTextRequestOf(st);
+  Task<Result> sent = onLine(ctx, [request](const SendContext& line) { return SendStaticMessage(line, request); });
+  const Result result = co_await sent;
   if (result.written) {
     keepDraft(st, mode);
     SaveStaticParams(ctx, mode);
   }
   keepTextResult(st, result, result.written && result.outcome != Outcome::LinkFailed);
-  return result;
+  co_return result;
 }
 
-void FinishTextSend(Context& ctx) {
+Task<void> FinishTextSend(Context& ctx) {
   Station& st = ctx.station;
   const quint16 seconds = secondsIn(st.Text18);
-  if (seconds == 0) return;
+  if (seconds == 0) co_return;
   st.countdown.CountdownOnPicture = false;
-  if (autoCloseText(ctx, targetChoiceOf(st), seconds, st.SendMode() <= 1) && st.SendMode() < 4)
-    startCountdown(st, false);
+  const TargetChoice target = targetChoiceOf(st);
+  const bool scrolling = st.SendMode() <= 1;
+  Task<bool> closing = onLine(
+      ctx, [target, seconds, scrolling](const SendContext& line) { return autoCloseText(line, target, seconds, scrolling); });
+  const bool closed = co_await closing;
+  if (closed && st.SendMode() < 4) startCountdown(st, false);
 }
 
 }  // namespace caption

@@ -20,15 +20,15 @@ StaticTextRequest staticTextRequestOf(const Station& station);
 // A closed port ("串口关闭，先选择串口") and an empty text are refused; an empty `Text18` becomes
 // "0"; send modes 2 and 3 go on with `SendStaticTextMessage`, the others send the scrolling
 // message. The text becomes the mode's draft once it passed its checks.
-Result SendTextMessage(Context& ctx, int index);
+Task<Result> SendTextMessage(Context& ctx, int index);
 
 // The static-text branch, send modes 2 and 3 (Stopped for any other mode, nothing done). An
 // empty `Text4` or `Text21` first gets its check's fallback ("3", "70"); once the text went out
 // it becomes the mode's draft and the row is written to the mode's layout file.
-Result SendStaticTextMessage(Context& ctx);
+Task<Result> SendStaticTextMessage(Context& ctx);
 
 // `FinishTextSend`: the auto-close step with `Text18` for the current target and send mode;
 // the countdown in `Text18` starts for send modes below 4.
-void FinishTextSend(Context& ctx);
+Task<void> FinishTextSend(Context& ctx);
 
 }  // namespace caption

@@ -110,21 +110,15 @@ Answer WidgetOperator::ask(const Message& message) {
   return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-void WidgetOperator::showNotice(const QString& text) { window_.setNotice(text); }
+void WidgetOperator::showNotice(const QString& text) {
+  window_.setNotice(text);
+  if (noticed) noticed(text);
+}
 
 void WidgetOperator::hideNotice() { window_.hideNotice(); }
 
 void WidgetOperator::beep() { QApplication::beep(); }
 
-void WidgetOperator::setMainWindowEnabled(bool enabled) { blocker_->setBlocked(!enabled); }
-
-void WidgetOperator::restoreMainWindow() {
-  window_.showNormal();
-  window_.raise();
-}
-
-void WidgetOperator::hideSecondaryWindow() {
-  if (onHideSecondaryWindow) onHideSecondaryWindow();
-}
+void WidgetOperator::blockInput(bool blocked) { blocker_->setBlocked(blocked); }
 
 }  // namespace caption::app

@@ -1,6 +1,6 @@
 #pragma once
 // The Operator of the station window: message boxes over the main window, the notice box
-// `Text11`, the beep, and the main window's enabled and restored states.
+// `Text11` and the beep. Besides, the window blocks its own input while an operation runs.
 
 #include <QList>
 #include <QObject>
@@ -44,16 +44,11 @@ class WidgetOperator final : public Operator {
   void showNotice(const QString& text) override;
   void hideNotice() override;
   void beep() override;
-  // Disabling blocks the user's input to the main window without greying it (a notice after
-  // every send would otherwise flash the whole window); the report and preview windows stay
-  // usable.
-  void setMainWindowEnabled(bool enabled) override;
+  // Blocking drops the user's input to the main window without greying it (a notice after
+  // every send would otherwise flash the whole window); the report and preview windows and the
+  // message boxes stay usable. Not part of Operator: only the window itself calls it.
+  void blockInput(bool blocked);
   bool mainWindowInputBlocked() const { return blocker_->blocked(); }
-  void restoreMainWindow() override;  // back to the normal state from minimised, raised
-  void hideSecondaryWindow() override;
-
-  // Hides the secondary window `Form2` (the station app sets it: the model's flag and the window).
-  std::function<void()> onHideSecondaryWindow;
 
   // Runs before every message (box or test hook), so that a box comes up over the window as
   // the operation has left it so far (the station app acts on a link failure and shows its
@@ -61,6 +56,8 @@ class WidgetOperator final : public Operator {
   std::function<void(const Message&)> beforeAsk;
   // Test hook: when set, answers every message instead of a box.
   std::function<Answer(const Message&)> answerer;
+  // Runs after each notice shows (tests follow an operation's progress with it).
+  std::function<void(const QString&)> noticed;
   // Every message asked, in order.
   QList<Message> shown;
 

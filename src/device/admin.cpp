@@ -10,8 +10,8 @@ constexpr int kBaudCount = 8;
 
 bool validBaudIndex(int index) { return index >= 0 && index < kBaudCount; }
 
-Answer askWarning(const SendContext& ctx, const QString& text) {
-  return ctx.op.ask(Message{Icon::Question, QString(), text, Buttons::YesNo, Answer::No});
+Answer askWarning(Operator& op, const QString& text) {
+  return op.ask(Message{Icon::Question, QString(), text, Buttons::YesNo, Answer::No});
 }
 
 // Ends the factory options: the notice hidden, the link closed, the dialog closed.
@@ -69,14 +69,14 @@ QString factoryWarning() {
 
 }  // namespace
 
-bool ConfirmBaudChange(const SendContext& ctx) {
+bool ConfirmBaudChange(Operator& op) {
   const QString first = QStringLiteral(
       "警告：修改波特率操作只能在有线通信的情况下进行，使用无线数传模块时，修改波特率会导致通信暂时失效。\r\n"
       "因为这个操作只修改字幕机的通信波特率，而无线数传模块的波特率并没改变，这样字幕机的通信波特率与\r\n"
       "无线数传模块的波特率不一致，将导致通信失效，除非之后重新逐一设置修改无线数传模块的波特率\r\n\r\n"
       "您确定要修改吗？");
-  if (askWarning(ctx, first) != Answer::Yes) return false;
-  return askWarning(ctx, QStringLiteral("最后一次确定，真的要修改吗？")) == Answer::Yes;
+  if (askWarning(op, first) != Answer::Yes) return false;
+  return askWarning(op, QStringLiteral("最后一次确定，真的要修改吗？")) == Answer::Yes;
 }
 
 Result ChangeBaud(const SendContext& ctx, const BaudChangeRequest& request) {
@@ -129,7 +129,7 @@ FactoryResult ApplyFactory(const SendContext& ctx, const FactoryOptions& options
     return FactoryResult::NothingChosen;
   }
   if (options.changeBaud && !validBaudIndex(options.baudIndex)) return FactoryResult::Declined;
-  if (askWarning(ctx, factoryWarning()) != Answer::Yes) return FactoryResult::Declined;
+  if (askWarning(ctx.op, factoryWarning()) != Answer::Yes) return FactoryResult::Declined;
 
   ShowBusyNotice(ctx, QStringLiteral("正在修改…"));
   if (options.changeBaud) {

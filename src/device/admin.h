@@ -13,7 +13,8 @@
 namespace caption {
 
 // The two warnings of the item "⒉ 修改波特率" (Yes/No, No by default); true when both got Yes.
-bool ConfirmBaudChange(const SendContext& ctx);
+bool ConfirmBaudChange(Operator& op);
+inline bool ConfirmBaudChange(const SendContext& ctx) { return ConfirmBaudChange(ctx.op); }
 
 // The rate change of the request (index 0..7; another sends nothing, Stopped): the
 // `BaudChangeFrame` once at the link's current rate, "操作完成" for 1000 ms, the link closed and

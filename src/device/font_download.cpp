@@ -95,7 +95,6 @@ Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
   const qint64 start = ctx.clock().nowMs();
   for (int i = 0; i < kFontBlockCount; ++i) {
     const auto block = static_cast<quint8>(i);
-    ctx.clock().processEvents();
     ctx.link.SendBytes(FontBlockHeader(block));
     ctx.link.WaitSent();
     ctx.link.SendBytes(FontBlock(*library, block));

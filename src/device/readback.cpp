@@ -150,6 +150,7 @@ ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
     ctx.link.port().discardInput();
     ctx.link.SendBytes(PresenceQueryFrame(address));
     const QString reply = ctx.link.ReadReply(1, kScanSilenceMs);
+    if (ctx.link.cancelled()) break;  // an address whose answer was not waited for is not checked
     if (presenceAnswered(address, reply, ctx.link.LastReply())) scan.answered.append(entry);
     else scan.silent.append(entry);
     if (ctx.link.fault() != 0) break;
@@ -168,13 +169,10 @@ void AnnounceReport(const SendContext& ctx) {
   constexpr qint64 kBeepGapMs = 50;
   for (int i = 0; i < 3; ++i) {
     if (i > 0) {
-      ctx.clock().processEvents();
       ctx.clock().sleepMs(kBeepGapMs);
     }
     ctx.op.beep();
   }
-  ctx.clock().processEvents();
-  ctx.op.setMainWindowEnabled(false);
 }
 
 ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel) {

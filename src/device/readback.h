@@ -24,8 +24,8 @@ StatusReport ReadStatus(const SendContext& ctx, const StatusRequest& request);
 // a port that fails to open or breaks during the scan is a link failure (its message shown).
 ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request);
 
-// What follows the report window of a scan: three beeps 50 ms apart with events running between
-// them, then the main window disabled (closing the report enables it again).
+// What follows the report window of a scan: three beeps 50 ms apart. (The window keeps its
+// input blocked while the report shows.)
 void AnnounceReport(const SendContext& ctx);
 
 // The identity of one channel 0..3 of the single connected device: its address and version

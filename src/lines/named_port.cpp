@@ -12,6 +12,7 @@ NamedPort::NamedPort(Clock& clock) : clock_(clock), port_(makePort(QString(), cl
 void NamedPort::setPortName(const QString& name) {
   stableOpened_ = false;
   setLineState(kLinkOk);
+  std::lock_guard<std::mutex> lock(simMutex_);
   if (simulated() && port_->portName() == name) return;
   port_->close();
   if (portKind(port_->portName()) == PortKind::Serial && portKind(name) == PortKind::Serial) {
@@ -20,12 +21,48 @@ void NamedPort::setPortName(const QString& name) {
   }
   port_ = makePort(name, clock_);
   port_->setBaudRate(baud_);
-  setConnectTimeoutMs(connectTimeoutMs_);
+  if (auto* tcp = dynamic_cast<TcpPort*>(port_.get()); tcp != nullptr && connectTimeoutMs_ > 0)
+    tcp->setConnectTimeoutMs(connectTimeoutMs_);
 }
 
 void NamedPort::setBaudRate(qint32 rate) {
   baud_ = rate;
+  std::lock_guard<std::mutex> lock(simMutex_);
   port_->setBaudRate(rate);
+}
+
+void NamedPort::close() {
+  std::lock_guard<std::mutex> lock(simMutex_);
+  port_->close();
+}
+
+qint64 NamedPort::bytesAvailable() {
+  std::lock_guard<std::mutex> lock(simMutex_);
+  return port_->bytesAvailable();
+}
+
+QByteArray NamedPort::takeAll() {
+  std::lock_guard<std::mutex> lock(simMutex_);
+  return port_->takeAll();
+}
+
+void NamedPort::discardInput() {
+  std::lock_guard<std::mutex> lock(simMutex_);
+  port_->discardInput();
+}
+
+std::optional<NamedPort::SimulatedScreens> NamedPort::simulatedScreens() const {
+  std::lock_guard<std::mutex> lock(simMutex_);
+  const SimulatedLine* sim = simulated();
+  if (sim == nullptr) return std::nullopt;
+  SimulatedScreens screens;
+  screens.portName = sim->portName();
+  screens.addresses = sim->line().addresses();
+  for (const int address : screens.addresses) {
+    const sim::VirtualDevice* device = sim->line().device(static_cast<quint8>(address));
+    screens.states.append(device != nullptr ? device->state() : sim::DeviceState{});
+  }
+  return screens;
 }
 
 void NamedPort::setConnectTimeoutMs(int ms) {
@@ -34,7 +71,14 @@ void NamedPort::setConnectTimeoutMs(int ms) {
 }
 
 int NamedPort::open() {
-  int error = port_->open();
+  // A network line's connect may take seconds: only a simulated line's open is held.
+  int error = 0;
+  if (simulated() != nullptr) {
+    std::lock_guard<std::mutex> lock(simMutex_);
+    error = port_->open();
+  } else {
+    error = port_->open();
+  }
   if (error == kNoSuchPort && stableOpened_) error = kPortUnplugged;
   if (error == kLinkOk && portKind(port_->portName()) == PortKind::Serial)
     stableOpened_ = QFileInfo(port_->portName()).isSymLink();
@@ -45,7 +89,11 @@ int NamedPort::open() {
 }
 
 int NamedPort::write(const QByteArray& bytes) {
-  const int error = port_->write(bytes);
+  int error = 0;
+  {
+    std::lock_guard<std::mutex> lock(simMutex_);
+    error = port_->write(bytes);
+  }
   if (error != kLinkOk && error != kWriteToClosedPort) setLineState(error);
   return error;
 }

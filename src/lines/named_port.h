@@ -11,8 +11,11 @@
 // - lineState() tells whether the last open or the line itself failed, and onLineState runs
 //   whenever that changes.
 
+#include <QList>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "lines/port_table.h"
 #include "lines/simulated_line.h"
@@ -30,13 +33,13 @@ class NamedPort final : public SerialPort {
   void setBaudRate(qint32 rate) override;
   qint32 baudRate() const override { return port_->baudRate(); }
   int open() override;
-  void close() override { port_->close(); }
+  void close() override;
   bool isOpen() const override { return port_->isOpen(); }
   int write(const QByteArray& bytes) override;
   qint64 bytesToWrite() override { return port_->bytesToWrite(); }
-  qint64 bytesAvailable() override { return port_->bytesAvailable(); }
-  QByteArray takeAll() override { return port_->takeAll(); }
-  void discardInput() override { port_->discardInput(); }
+  qint64 bytesAvailable() override;
+  QByteArray takeAll() override;
+  void discardInput() override;
   int fault() const override;
 
   // The connect timeout of network names without their own, in milliseconds.
@@ -47,13 +50,25 @@ class NamedPort final : public SerialPort {
   int lineState() const { return lineState_; }
   std::function<void(int state)> onLineState;
 
-  // The simulated line in use, or nullptr when a real port is named.
+  // The simulated line in use, or nullptr when a real port is named. Only on the thread that
+  // uses the port (the line's worker), or while it is idle.
   const SimulatedLine* simulated() const { return dynamic_cast<const SimulatedLine*>(port_.get()); }
+
+  // What the virtual devices of a simulated line show, copied: safe from any thread while the
+  // line's worker uses the port (the preview reads it on the window's thread).
+  struct SimulatedScreens {
+    QString portName;
+    QList<int> addresses;
+    QList<sim::DeviceState> states;  // in the order of `addresses`
+  };
+  std::optional<SimulatedScreens> simulatedScreens() const;
 
  private:
   void setLineState(int state) const;  // fault() notices a broken line too
 
   Clock& clock_;
+  // Held while the port is replaced and while a simulated line's devices take or give bytes.
+  mutable std::mutex simMutex_;
   std::unique_ptr<SerialPort> port_;
   qint32 baud_ = 115200;
   int connectTimeoutMs_ = 0;  // 0: the backend's default

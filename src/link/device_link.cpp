@@ -6,15 +6,19 @@
 namespace caption {
 
 DeviceLink::DeviceLink(SerialPort& port, Clock& clock, Operator& op)
-    : port_(port), clock_(clock), op_(op) {}
+    : port_(port), clock_(clock), op_(&op) {}
 
 int DeviceLink::TryOpenLink() {
+  if (cancelled()) {
+    lastError_ = kCancelled;
+    return kCancelled;
+  }
   if (port_.isOpen()) return kLinkOk;
   const QString name = port_.portName();
   if (claimPort) {
     const QString refusal = claimPort(name);
     if (!refusal.isEmpty()) {
-      tell(op_, Icon::Error, QStringLiteral("警告！"), refusal);
+      tell(*op_, Icon::Error, QStringLiteral("警告！"), refusal);
       return kPortInUse;
     }
     claimed_ = name;
@@ -30,7 +34,7 @@ int DeviceLink::TryOpenLink() {
 }
 
 bool DeviceLink::OpenLink() {
-  if (port_.isOpen()) return true;
+  if (port_.isOpen() && !cancelled()) return true;
   if (TryOpenLink() != kLinkOk) return false;
   clock_.sleepMs(kAfterOpenMs);
   return true;
@@ -66,6 +70,11 @@ void DeviceLink::tapEvent(LineEvent event, qint64 atMs, qint64 endMs) {
 }
 
 void DeviceLink::SendBytes(const QByteArray& bytes) {
+  if (cancelled()) {
+    // The next frame is where a cancelled request stops: nothing of it goes out.
+    if (fault_ == kLinkOk) fault_ = kCancelled;
+    return;
+  }
   clock_.sleepMs(kPiecePauseMs);
   const qint64 startMs = tap_ ? clock_.nowMs() : 0;
   qsizetype pos = 0;
@@ -90,14 +99,13 @@ void DeviceLink::SendBytes(const QByteArray& bytes) {
     e.error = fault_;
     tapEvent(e, startMs, clock_.nowMs());
   }
+  if (fault_ == kLinkOk) ++framesWritten_;
   clock_.sleepMs(kPiecePauseMs);
 }
 
 void DeviceLink::WaitSent() {
-  while (fault_ == kLinkOk && port_.fault() == kLinkOk && port_.bytesToWrite() > 0) {
-    clock_.processEvents();
+  while (fault_ == kLinkOk && !cancelled() && port_.fault() == kLinkOk && port_.bytesToWrite() > 0)
     clock_.sleepMs(1);
-  }
 }
 
 QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
@@ -105,6 +113,10 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
   qint64 seen = 0;
   qint64 start = clock_.nowMs();
   for (;;) {
+    if (cancelled()) {
+      if (fault_ == kLinkOk) fault_ = kCancelled;
+      return QStringLiteral("Err");
+    }
     if (port_.fault() != kLinkOk) {
       if (fault_ == kLinkOk) fault_ = port_.fault();
       if (tap_) tapReadFailure(LineEvent::Kind::LinkError, count, timeoutMs, seen);
@@ -149,9 +161,7 @@ void DeviceLink::tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 tim
   tapEvent(e, now, now);
 }
 
-QString DeviceLink::entryText() const {
-  return portEntryText ? portEntryText() : port_.portName();
-}
+QString DeviceLink::entryText() const { return entryName_.isEmpty() ? port_.portName() : entryName_; }
 
 void DeviceLink::ReportLinkError(int number) {
   if (number == kLinkOk) return;
@@ -163,7 +173,9 @@ void DeviceLink::ReportLinkError(int number) {
     tapEvent(e, now, now);
   }
   lastError_ = number;
-  op_.ask(Message{Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entryText()), Buttons::Ok, Answer::Ok,
+  ++reportedErrors_;
+  if (number == kCancelled) return;
+  op_->ask(Message{Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entryText()), Buttons::Ok, Answer::Ok,
                   number});
 }
 

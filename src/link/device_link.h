@@ -1,11 +1,14 @@
 #pragma once
 // `DeviceLink`: the one serial connection to every device on the line, opened per operation.
-// All calls block the calling (window) thread and take their time from the injected Clock.
+// All calls block the calling thread (the line's worker) and take their time from the injected
+// Clock. Once the request's CancelFlag is set nothing more goes to the line: writes are dropped
+// and the link reports `kCancelled` as its fault, reads fail at once, and no box is shown.
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 
+#include "link/cancel.h"
 #include "link/clock.h"
 #include "link/line_tap.h"
 #include "link/operator.h"
@@ -35,8 +38,8 @@ class DeviceLink {
   // `SendBytes`: 2 ms, the bytes in pieces of at most 64 with 2 ms between pieces, 2 ms.
   // After a write failure (port vanished or not open) the rest is dropped; see fault().
   void SendBytes(const QByteArray& bytes);
-  // `WaitSent`: returns when the output queue is empty, letting window events run meanwhile.
-  // Returns at once when the port has failed.
+  // `WaitSent`: returns when the output queue is empty. Returns at once when the port has
+  // failed or the request was cancelled.
   void WaitSent();
   // `ReadReply`: waits for exactly `count` bytes (1 or more), restarting the `timeoutMs`
   // inactivity timeout whenever more bytes wait than before (so a reply that stops short
@@ -45,11 +48,14 @@ class DeviceLink {
   // discarded) or when the port failed. Window events do not run.
   QString ReadReply(quint16 count, quint32 timeoutMs);
   // `ReportLinkError`: a message box (error icon, OK, title "警告！") with the error's text and
-  // its number in `Message::linkError`; nothing for 0. What the window does about the error
-  // (a missing port is deselected) is its own business: it sees the number with the box.
+  // its number in `Message::linkError`; nothing for 0, and no box for `kCancelled` (only
+  // recorded). What the window does about the error (a missing port is deselected) is its own
+  // business: the operation returns the number in its result.
   void ReportLinkError(int number);
   // The number of the last error reported, 0 before any; operations return it in their result.
   int lastError() const { return lastError_; }
+  // How many errors were reported so far (a request compares it before and after).
+  int reportedErrors() const { return reportedErrors_; }
 
   // The bytes of the last reply (`LastReply`): as many as the last ReadReply asked for, zero
   // until they arrive.
@@ -65,9 +71,20 @@ class DeviceLink {
 
   SerialPort& port() { return port_; }
   Clock& clock() { return clock_; }
+  // Where the link's own boxes go (a port that cannot be opened, a claim refused): the
+  // requester of the request that runs. The line's worker sets it before each request.
+  void setOperator(Operator& op) { op_ = &op; }
 
-  // The port selector's entry text for messages ("COM3"); the port name when unset.
-  std::function<QString()> portEntryText;
+  // The request's cancellation (nullptr: none). Set by the line's worker before each request.
+  void setCancel(const CancelFlag* flag) { cancel_ = flag; }
+  bool cancelled() const { return cancel_ != nullptr && cancel_->cancelled(); }
+  // The frames handed to the port since the link was made (a frame cut by a fault counts as not
+  // handed over); the worker reports how far a cancelled request got from it.
+  int framesWritten() const { return framesWritten_; }
+
+  // The name the operator knows the port by, for messages ("COM3"); the port name when empty.
+  void setEntryName(const QString& name) { entryName_ = name; }
+  const QString& entryName() const { return entryName_; }
   // Before the port opens: claims it against other programs; a non-empty text is the refusal,
   // shown as a message box (title "警告！"), and the open fails with 8005. `releasePort` runs
   // after the port closed (and after an open that failed once claimed).
@@ -84,13 +101,17 @@ class DeviceLink {
 
   SerialPort& port_;
   Clock& clock_;
-  Operator& op_;
+  Operator* op_;
   QByteArray lastReply_;
   int fault_ = 0;
   LineTap* tap_ = nullptr;
   qint64 lastEventEndMs_ = -1;
   QString claimed_;  // the port name claimed at the last open, until it closes
   int lastError_ = 0;
+  int reportedErrors_ = 0;
+  const CancelFlag* cancel_ = nullptr;
+  int framesWritten_ = 0;
+  QString entryName_;
 };
 
 }  // namespace caption

@@ -54,6 +54,7 @@ QString linkErrorText(int number, const QString& portEntry) {
     return QStringLiteral("网络串口") + portEntry + QStringLiteral("的连接被服务器关闭，下次操作时将重新连接。");
   if (number == kPortUnplugged)
     return QStringLiteral("串口") + portEntry + QStringLiteral("的设备已被拔出，插回后再操作即可，不必重新选择串口。");
+  if (number == kCancelled) return QStringLiteral("操作已取消");
   for (const Entry& e : kTexts)
     if (e.number == number) return QString::fromUtf8(e.text);
   return QString::number(number);

@@ -25,6 +25,9 @@ enum LinkError : int {
   // A device that was opened before under this name is gone (unplugged); it is used again as
   // soon as it is back, without choosing the port anew.
   kPortUnplugged = 8106,
+  // The operation was cancelled (the window closed, the service stopped, the caller gave up):
+  // nothing more goes to the line. Never shown in a box.
+  kCancelled = 8107,
 };
 
 // The message for an error number; `portEntry` is the selector's entry text ("COM3"), used by

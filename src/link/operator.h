@@ -1,6 +1,8 @@
 #pragma once
-// What an operation needs of the person at the station: message boxes, the notice box, a beep.
-// The window implements it with widgets, captionctl with the terminal, tests with a recorder.
+// What an operation needs of the person who asked for it: questions and message boxes, the
+// notice, a beep, progress. Nothing else: an operation never moves, enables or hides a window.
+// The window implements it with widgets, captionctl with the terminal, tests with a recorder;
+// an operation on the line's worker reaches its requester's through the worker's relay.
 
 #include <QString>
 
@@ -16,8 +18,7 @@ struct Message {
   QString text;
   Buttons buttons = Buttons::Ok;
   Answer defaultAnswer = Answer::Ok;  // the button that Enter presses
-  // The link error number this box reports (0: the box is not a link failure). The window
-  // acts on it before the box shows: a port that does not exist is deselected.
+  // The link error number this box reports (0: the box is not a link failure).
   int linkError = 0;
   bool operator==(const Message&) const = default;
 };
@@ -31,12 +32,8 @@ class Operator {
   virtual void showNotice(const QString& text) = 0;
   virtual void hideNotice() = 0;
   virtual void beep() = 0;
-  // The main window: enabled or disabled, and brought back from a minimised state.
-  virtual void setMainWindowEnabled(bool enabled) = 0;
-  virtual void restoreMainWindow() = 0;
-  // The secondary window (the splash, a report or a viewer) hidden when it shows; events run
-  // afterwards at the caller's choice. Nothing where there is no such window.
-  virtual void hideSecondaryWindow() {}
+  // Progress of a long operation ("第 12/51 块"), for whoever follows it; nothing by default.
+  virtual void progress(const QString& text) { (void)text; }
 };
 
 // A message box with one OK button.

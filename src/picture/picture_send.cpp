@@ -54,30 +54,19 @@ std::optional<Result> refuseLoadedPicture(const SendContext& ctx, const WorkSurf
     message = limitMessage(problem, LimitMessages::Picture);
   }
   ctx.op.hideNotice();
-  ctx.op.hideSecondaryWindow();
-  ctx.clock().processEvents();
   return refuse(ctx, icon, title, message);
 }
 
 void FinishPictureSend(const SendContext& ctx, WorkSurface& surface, const Delivery& delivery,
                        const PictureFinish& finish, Result& result) {
-  ctx.op.hideSecondaryWindow();
-  ctx.clock().processEvents();
-  ctx.op.setMainWindowEnabled(false);
   result.countdownStarted = finish.displaySeconds > 0;
   ShowNotice(ctx, QStringLiteral("操作完成"), 2000);
-  ctx.op.setMainWindowEnabled(true);
-  ctx.op.restoreMainWindow();
-  ctx.clock().processEvents();
   ctx.link.CloseLink();
   const DeliveryCheck check = checkDelivery(ctx, delivery);
   result.failures = check.failures;
   result.failedAddresses = check.failed;
   if (finish.restart) Reset(ctx, delivery.target);
-  if (finish.emptySurface) {
-    ctx.op.restoreMainWindow();
-    surface.emptyPicture();
-  }
+  if (finish.emptySurface) surface.emptyPicture();
 }
 
 namespace {

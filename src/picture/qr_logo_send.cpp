@@ -20,7 +20,6 @@ Result refuseHeight(const SendContext& ctx) {
 // finishes with the restart; a failed load or a picture over a device limit is refused.
 Result sendLoaded(const SendContext& ctx, WorkSurface& surface, const LoadResult& loaded, const Delivery& delivery,
                   qint64 threshold, const PictureShow& show, const LogoTiming& timing) {
-  ctx.clock().processEvents();
   ShowBusyNotice(ctx, busyText());
   if (auto refused = refuseLoadedPicture(ctx, surface, loaded)) return *refused;
   const DeviceBitmap bitmap = PackDeviceBitmap(surface.image(), threshold);

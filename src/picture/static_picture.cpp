@@ -13,8 +13,6 @@ QString busyText() { return QStringLiteral("正在发送 …"); }
 Result stopTextSend(const SendContext& ctx, Icon icon, const QString& title, const QString& message) {
   ctx.op.hideNotice();
   Result stopped = refuse(ctx, icon, title, message);
-  ctx.op.hideSecondaryWindow();
-  ctx.clock().processEvents();
   ctx.link.CloseLink();
   return stopped;
 }
@@ -32,7 +30,6 @@ Result SendPictureFile(const SendContext& ctx, WorkSurface& surface, const Pictu
   if (request.path.isEmpty()) return Result{Outcome::Stopped};
 
   const LoadResult loaded = LoadScaledPicture(surface, std::min(request.height, kMaxFileSide), request.path);
-  ctx.clock().processEvents();
   ShowBusyNotice(ctx, busyText());
   if (auto refused = refuseLoadedPicture(ctx, surface, loaded)) return *refused;
 
@@ -74,13 +71,9 @@ Result SendTextPicture(const SendContext& ctx, WorkSurface& surface, const TextP
   transfer.betweenMs = 20;
   Result result = SendPicture(ctx, request.delivery.target, bitmap, transfer);
   if (result.outcome == Outcome::Stopped) {
-    ctx.op.hideSecondaryWindow();
-    ctx.clock().processEvents();
     ctx.link.CloseLink();
   }
   if (!result.sent()) return result;
-  ctx.op.restoreMainWindow();
-  ctx.clock().processEvents();
   FinishPictureSend(ctx, surface, request.delivery, {request.show.displaySeconds, false, false}, result);
   return result;
 }

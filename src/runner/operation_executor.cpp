@@ -125,10 +125,17 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
     case ContentKind::CaptionsOff:
       return runResultOf(SwitchCaptions(ctx_, {delivery.target, content.kind == ContentKind::CaptionsOn}));
     case ContentKind::PresenceCheck: {
-      const ScanReport report = ScanAddresses(ctx_, ScanRequest{addressBytes(content.addresses)});
+      const QByteArray addresses = addressBytes(content.addresses);
+      const ScanReport report = ScanAddresses(ctx_, ScanRequest{addresses});
       RunResult out = runResultOf(report.result);
       out.sent = report.result.sent();
       out.failedAddresses = addressList(report.silent);
+      if (ctx_.link.cancelled()) {
+        out.cancelled = true;
+        out.message = QStringLiteral("已检查 %1/%2 个地址")
+                          .arg(report.answered.size() + report.silent.size())
+                          .arg(addresses.size());
+      }
       return out;
     }
     case ContentKind::Close:

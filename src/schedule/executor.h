@@ -14,6 +14,8 @@ struct RunResult {
   QString message;            // the operation's own message, if any
   QList<int> failedAddresses;  // no answer to the delivery check, or to the presence check
   int linkError = 0;           // the link's error number; 0 when the line worked
+  // Stopped part-way by a stop request (the service told to stop): `message` says how far it got.
+  bool cancelled = false;
 };
 
 class Executor {

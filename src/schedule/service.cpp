@@ -54,6 +54,7 @@ bool ScheduleService::record(const RunRecord& r) {
 namespace {
 
 QString outcome(const RunResult& r, const Step& s) {
+  if (r.cancelled) return QStringLiteral("已中止：") + r.message;
   if (r.linkError != 0) return QStringLiteral("通信错误 %1%2").arg(r.linkError).arg(r.message.isEmpty() ? QString() : QStringLiteral("：") + r.message);
   if (!r.sent) return QStringLiteral("未发送：") + r.message;
   if (s.kind == StepKind::Close) return QStringLiteral("已关闭");
@@ -152,8 +153,12 @@ int ScheduleService::runDue(qint64 nowSeconds) {
     ++runs;
   }
   const QList<Step> steps = planner_.step(nowSeconds);
-  for (const Step& s : steps) runStep(s, nowSeconds);
-  return runs + int(steps.size());
+  for (const Step& s : steps) {
+    if (stopRequested_ && stopRequested_()) break;  // a stop is not a run of what is left
+    runStep(s, nowSeconds);
+    ++runs;
+  }
+  return runs;
 }
 
 void ScheduleService::runClose(const Step& close, const QString& name, qint64 now) {

@@ -13,9 +13,11 @@
 namespace caption {
 
 // How an operation ended: ran to its end (also when the delivery check listed failures),
-// stopped at an error message, or stopped because the port could not be opened or broke (the
-// link's message was shown; the steps that would talk to the devices again are skipped).
-enum class Outcome { Done, Stopped, LinkFailed };
+// stopped at an error message, stopped because the port could not be opened or broke (the
+// link's message was shown; the steps that would talk to the devices again are skipped), or
+// cancelled by its caller (it stopped at the next frame, block or address and closed the link;
+// `framesWritten` says how far it got; no message was shown for it).
+enum class Outcome { Done, Stopped, LinkFailed, Cancelled };
 
 // Who receives a content send, and whether each receiver is asked afterwards if it arrived
 // (never for a broadcast).
@@ -47,6 +49,8 @@ struct Result {
   bool written = false;
   // The content went out with an auto-close time: the window counts it down.
   bool countdownStarted = false;
+  // The frames this request handed to the line (filled in by the line's worker).
+  int framesWritten = 0;
 
   bool sent() const { return outcome == Outcome::Done; }
   friend bool operator==(const Result& r, Outcome o) { return r.outcome == o; }

@@ -6,7 +6,6 @@ namespace caption {
 
 void ShowNotice(const SendContext& ctx, const QString& text, qint64 ms) {
   ctx.op.showNotice(text);
-  ctx.clock().processEvents();
   ctx.op.beep();
   ctx.clock().sleepMs(ms);
   ctx.op.hideNotice();
@@ -14,15 +13,12 @@ void ShowNotice(const SendContext& ctx, const QString& text, qint64 ms) {
 
 void ShowBusyNotice(const SendContext& ctx, const QString& text) {
   ctx.op.showNotice(text);
-  ctx.clock().processEvents();
 }
 
-void showError(const SendContext& ctx, const QString& title, const QString& text) {
-  tell(ctx.op, Icon::Error, title, text);
-}
+void showError(Operator& op, const QString& title, const QString& text) { tell(op, Icon::Error, title, text); }
 
-Result refuse(const SendContext& ctx, Icon icon, const QString& title, const QString& text) {
-  tell(ctx.op, icon, title, text);
+Result refuse(Operator& op, Icon icon, const QString& title, const QString& text) {
+  tell(op, icon, title, text);
   Result result;
   result.outcome = Outcome::Stopped;
   result.message = text;

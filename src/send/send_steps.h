@@ -12,14 +12,19 @@
 
 namespace caption {
 
-// `ShowNotice`: the notice box with `text`, events run, a beep, `ms` of pause, then hidden.
+// `ShowNotice`: the notice box with `text`, a beep, `ms` of pause (on the line's worker), then
+// hidden.
 void ShowNotice(const SendContext& ctx, const QString& text, qint64 ms);
 // `ShowBusyNotice`: the notice box with `text` until a later notice or a failure hides it.
 void ShowBusyNotice(const SendContext& ctx, const QString& text);
 // A message box with the error icon and one OK button.
-void showError(const SendContext& ctx, const QString& title, const QString& text);
+void showError(Operator& op, const QString& title, const QString& text);
+inline void showError(const SendContext& ctx, const QString& title, const QString& text) { showError(ctx.op, title, text); }
 // A refusal: the box (icon, title, text, OK) and the Stopped result that carries its text.
-Result refuse(const SendContext& ctx, Icon icon, const QString& title, const QString& text);
+Result refuse(Operator& op, Icon icon, const QString& title, const QString& text);
+inline Result refuse(const SendContext& ctx, Icon icon, const QString& title, const QString& text) {
+  return refuse(ctx.op, icon, title, text);
+}
 // The result of a send that the link stopped: the number of the error it reported.
 Result linkFailure(const SendContext& ctx);
 

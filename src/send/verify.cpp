@@ -24,6 +24,7 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
   for (const char raw : targets) {
     const auto address = static_cast<quint8>(raw);
     ctx.link.SendBytes(VerifyFrame(address));
+    if (ctx.link.cancelled()) break;  // the addresses not asked yet are not failures
     const QString reply = ctx.link.ReadReply(1, 100);
     const bool silent = reply == QStringLiteral("Err");
     if (!silent && ctx.link.LastReply().at(0) == 0) continue;
@@ -35,7 +36,7 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
     ctx.link.ReportLinkError(fault);
     check.linkFailed = true;
   }
-  if (!check.failures.isEmpty())
+  if (!check.failures.isEmpty() && !ctx.link.cancelled())
     tell(ctx.op, Icon::None, QStringLiteral("以下为没有发送成功的设备地址码"), check.failures);
   return check;
 }

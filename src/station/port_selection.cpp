@@ -45,48 +45,70 @@ QStringList portListEntries(const PortMap& map) {
   return entries;
 }
 
-void bindPortSelection(Context& ctx) {
-  ctx.link.portEntryText = [&ctx] { return ctx.station.portEntry(); };
-}
-
 bool forgetMissingPort(Context& ctx, int linkError) {
   if (linkError != kNoSuchPort || ctx.station.Combo1 == 0) return false;
-  SelectPort(ctx, 0);
+  deselectPort(ctx);
   return true;
 }
 
-int SelectPort(Context& ctx, int index) {
+namespace {
+
+// The port's new name on the line, and the name the link's messages use for it.
+void nameOnLine(DeviceLink& link, const QString& device, const QString& entry) {
+  link.port().setPortName(device);
+  link.setEntryName(entry);
+}
+
+}  // namespace
+
+void deselectPort(Context& ctx) {
   Station& st = ctx.station;
-  SerialPort& port = ctx.link.port();
+  st.Combo1 = 0;
+  refreshLinkStatus(st);
+  ctx.files.writeText(QStringLiteral("COM.TXT"), QStringLiteral("0"));
+}
+
+Task<int> SelectPort(Context& ctx, int index) {
+  Station& st = ctx.station;
   if (index <= 0 || index > 12) {
-    st.Combo1 = 0;
-    refreshLinkStatus(st);
-    ctx.files.writeText(QStringLiteral("COM.TXT"), QStringLiteral("0"));
-    return kLinkOk;
+    deselectPort(ctx);
+    co_return kLinkOk;
   }
   st.Combo1 = index;  // the selector shows the pick while it is tested
-  if (port.isOpen()) {
-    ctx.link.ReportLinkError(kInvalidWhileOpen);
-    return kInvalidWhileOpen;
-  }
-  port.setPortName(ctx.portDevice ? ctx.portDevice(index) : QStringLiteral("COM%1").arg(index));
-  const auto network = parseNetworkAddress(port.portName());
+  const QString device = ctx.portDevice ? ctx.portDevice(index) : QStringLiteral("COM%1").arg(index);
+  const QString entry = st.portEntry();
+  const auto network = parseNetworkAddress(device);
   st.rawNetworkLine = network && network->mode == NetworkMode::Raw;
   st.lineState = kLinkOk;
-  if (!st.Form2Visible) {
-    const int error = port.open();
+  if (st.Form2Visible) {
+    ctx.line.post([device, entry](DeviceLink& link) { nameOnLine(link, device, entry); });
+  } else {
+    Task<int> probe = onLine(ctx, [device, entry](const SendContext& line) {
+      DeviceLink& link = line.link;
+      if (link.port().isOpen()) {
+        link.ReportLinkError(kInvalidWhileOpen);
+        return static_cast<int>(kInvalidWhileOpen);
+      }
+      nameOnLine(link, device, entry);
+      const int opened = link.port().open();
+      if (opened != kLinkOk) {
+        link.ReportLinkError(opened);
+        return opened;
+      }
+      link.port().close();
+      return static_cast<int>(kLinkOk);
+    });
+    const int error = co_await probe;
     if (error != kLinkOk) {
-      forgetMissingPort(ctx, error);  // the selector shows "关闭" by the time the box comes up
-      ctx.link.ReportLinkError(error);
-      if (error != kNoSuchPort) st.Combo1Visible = true;
-      return error;
+      // A missing port was deselected when the request came back (onLine).
+      if (error != kNoSuchPort && error != kInvalidWhileOpen) st.Combo1Visible = true;
+      co_return error;
     }
-    port.close();
   }
   ctx.files.writeText(QStringLiteral("COM.TXT"), QString::number(index));
   refreshLinkStatus(st);
   st.Combo1Visible = false;
-  return kLinkOk;
+  co_return kLinkOk;
 }
 
 }  // namespace caption

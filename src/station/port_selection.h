@@ -8,21 +8,15 @@
 namespace caption {
 
 // `SelectPort`: runs for the picked index of the port selector (0 "关闭", 1..12 "COM1".."COM12").
-// 0 shows "关闭" and writes "0". Any other index names the port (through ctx.portDevice), probes
-// it by opening and closing it (not while `Form2` is visible), writes COM.TXT and the status
-// label and hides the selector. A failed probe reports the link error: 8002 puts the selector
-// back to "关闭"; 8005 keeps the files and the label as they were and the selector visible.
+// 0 shows "关闭" and writes "0". Any other index names the port on the line (through
+// ctx.portDevice), probes it there by opening and closing it (not while `Form2` is visible: then
+// nothing is awaited), writes COM.TXT and the status label and hides the selector. A failed
+// probe reports the link error (the box shows first): 8002 then puts the selector back to
+// "关闭"; 8005 keeps the files and the label as they were and the selector visible.
 // Returns the link error number (0 on success).
-int SelectPort(Context& ctx, int index);
-
-// Makes the link's error report name the port selector's entry. `ctx` must outlive the link's
-// use of it.
-void bindPortSelection(Context& ctx);
-
-// The window's part in a link failure that an operation reported (`linkError` of its box or
-// result): a port that does not exist (8002) puts the selector back to "关闭" and writes "0" to
-// COM.TXT, once; any other number changes nothing. Returns whether the selector changed.
-bool forgetMissingPort(Context& ctx, int linkError);
+Task<int> SelectPort(Context& ctx, int index);
+// The selector back to "关闭", COM.TXT "0", the status label.
+void deselectPort(Context& ctx);
 
 // Recomputes `Label25` from the selector and the baud-rate index. While a port is chosen, a note
 // may take the place of the empty line: what broke the line (`lineState`: an unplugged device, a

@@ -180,7 +180,6 @@ void OpenScrollParams(Context& ctx) {
 
 void CloseScrollParams(Context& ctx) {
   ctx.station.panels.Frame15 = false;
-  ctx.clock().processEvents();
   ApplySendMode(ctx);
 }
 

@@ -132,7 +132,6 @@ void ApplySendMode(Context& ctx) {
   if (mode == 6) p.Frame8Caption = modeCaption(mode);
   else p.Frame12Caption = modeCaption(mode);
   if (mode == 6) tell(ctx.op, Icon::None, QString(), qrModeNotice());
-  ctx.clock().processEvents();
 }
 
 }  // namespace caption

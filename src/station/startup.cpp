@@ -55,8 +55,11 @@ void restoreSettings(Context& ctx) {
   const auto baud = indexIn(ctx.files, QStringLiteral("BTL.TXT"), 7);
   if (!baud) ctx.files.writeText(QStringLiteral("BTL.TXT"), QStringLiteral("7"));
   st.Combo2 = baud.value_or(7);
-  ctx.link.port().setBaudRate(baudRateOf(st.Combo2));
-  SelectPort(ctx, port.value_or(1));
+  const qint32 rate = baudRateOf(st.Combo2);
+  ctx.line.post([rate](DeviceLink& link) { link.port().setBaudRate(rate); });
+  // The splash shows: the port is named, not opened, and nothing is awaited.
+  Task<int> named = SelectPort(ctx, port.value_or(1));
+  (void)named;
 
   if (!ctx.files.exists(QStringLiteral("KjSelect.txt")))
     ctx.files.writeText(QStringLiteral("KjSelect.txt"), QStringLiteral("0"));
@@ -72,10 +75,15 @@ void restoreSendMode(Context& ctx) {
   ApplySendMode(ctx);
 }
 
-void testSavedPort(Context& ctx) {
-  if (ctx.station.Combo1 < 1) return;
-  if (ctx.link.OpenLink()) ctx.link.CloseLink();
-  else forgetMissingPort(ctx, ctx.link.lastError());
+Task<void> testSavedPort(Context& ctx) {
+  if (ctx.station.Combo1 < 1) co_return;
+  // A missing port is deselected when the request comes back (onLine).
+  Task<bool> probe = onLine(ctx, [](const SendContext& line) {
+    if (!line.link.OpenLink()) return false;
+    line.link.CloseLink();
+    return true;
+  });
+  co_await probe;
 }
 
 void SaveTextDrafts(Context& ctx) {

@@ -22,8 +22,9 @@ void restoreAddressMode(Context& ctx);
 // The send mode from end_fs_mode.txt (0 when missing or not 0..6), with the send-mode switch.
 void restoreSendMode(Context& ctx);
 
-// The last start-up step: with a port selected, open and close it once; a failure is reported.
-void testSavedPort(Context& ctx);
+// The last start-up step: with a port selected, open and close it once on the line; a failure
+// is reported.
+Task<void> testSavedPort(Context& ctx);
 
 // `SaveTextDrafts`: the draft of each text mode sent in during this run; for the static modes
 // also their layout file, from the row as it shows now.

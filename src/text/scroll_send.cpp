@@ -10,20 +10,14 @@ namespace caption {
 namespace {
 
 // Ends a send after its frames: the link's fault if one broke the port, else the notice.
-Outcome finishWrites(const SendContext& ctx, bool restoreWindow) {
+Outcome finishWrites(const SendContext& ctx) {
   if (const int fault = ctx.link.fault(); fault != 0) {
     ctx.op.hideNotice();
     ctx.link.CloseLink();
     ctx.link.ReportLinkError(fault);
     return Outcome::LinkFailed;
   }
-  ctx.op.setMainWindowEnabled(false);
   ShowNotice(ctx, QStringLiteral("操作完成"), 2000);
-  ctx.op.setMainWindowEnabled(true);
-  if (restoreWindow) {
-    ctx.op.restoreMainWindow();
-    ctx.clock().processEvents();
-  }
   ctx.link.CloseLink();
   return Outcome::Done;
 }
@@ -43,9 +37,6 @@ Result sendScroll(const SendContext& ctx, const ScrollTextRequest& request) {
   }
   const quint8 writeMode = request.write == ScrollWrite::Append ? 1 : 0;
   const Outcome outcome = GDFS_ZK(ctx, *target, request.text, writeMode, request.smallFont ? 1 : 0);
-  ctx.clock().processEvents();
-  ctx.op.restoreMainWindow();
-  ctx.clock().processEvents();
   return resultOf(ctx, outcome, target);
 }
 
@@ -65,7 +56,7 @@ Result savePowerOn(const SendContext& ctx, const ScrollTextRequest& request) {
   ctx.link.SendBytes(PowerOnScrollFrame(*target, request.smallFont ? 1 : 0, static_cast<quint16>(codes.size() + 4)));
   if (target->QueueCount() > 0) ctx.link.SendBytes(target->AddressQueue);
   ctx.link.SendBytes(PowerOnScrollBlock(codes));
-  return resultOf(ctx, finishWrites(ctx, true), target);
+  return resultOf(ctx, finishWrites(ctx), target);
 }
 
 }  // namespace
@@ -77,8 +68,8 @@ bool isBlankMessage(const QString& text) {
          text == QStringLiteral("\r\n");
 }
 
-Result refuseBlank(const SendContext& ctx) {
-  return refuse(ctx, Icon::Error, QStringLiteral("错误"), QStringLiteral("输入信息不能为空"));
+Result refuseBlank(Operator& op) {
+  return refuse(op, Icon::Error, QStringLiteral("错误"), QStringLiteral("输入信息不能为空"));
 }
 
 bool scrollTextAccepted(const QString& text) {
@@ -96,7 +87,7 @@ Outcome GDFS_ZK(const SendContext& ctx, const AddressTarget& target, const QStri
   ctx.clock().sleepMs(20);
   ctx.link.SendBytes(size);
   ctx.link.SendBytes(ScrollTextBlock(size, codes));
-  return finishWrites(ctx, false);
+  return finishWrites(ctx);
 }
 
 Result SendScrollMessage(const SendContext& ctx, const ScrollTextRequest& request) {
@@ -111,7 +102,6 @@ Result SendScrollMessage(const SendContext& ctx, const ScrollTextRequest& reques
   }
   ShowBusyNotice(ctx, QStringLiteral("正在发送 …"));
   Result result = request.write == ScrollWrite::PowerOn ? savePowerOn(ctx, request) : sendScroll(ctx, request);
-  ctx.clock().processEvents();
   if (result.outcome == Outcome::LinkFailed) return result;
   const DeliveryCheck check = checkDelivery(ctx, request.delivery);
   result.failures = check.failures;

@@ -20,7 +20,8 @@ bool CheckScrollLength(const QString& text);
 // A message that counts as empty: nothing, one blank (either width) or one line break.
 bool isBlankMessage(const QString& text);
 // Refuses an empty message: the box "输入信息不能为空" and its Stopped result.
-Result refuseBlank(const SendContext& ctx);
+Result refuseBlank(Operator& op);
+inline Result refuseBlank(const SendContext& ctx) { return refuseBlank(ctx.op); }
 
 // Whether a scrolling text passes the checks before its send: not empty, every character
 // sendable, at most 2000 codes. Shows nothing.

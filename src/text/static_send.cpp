@@ -44,9 +44,7 @@ Outcome finishStaticWrites(const SendContext& ctx) {
     ctx.link.ReportLinkError(fault);
     return Outcome::LinkFailed;
   }
-  ctx.op.setMainWindowEnabled(false);
   ShowNotice(ctx, QStringLiteral("操作完成"), 2000);
-  ctx.op.setMainWindowEnabled(true);
   ctx.link.CloseLink();
   return Outcome::Done;
 }

@@ -17,8 +17,13 @@ using namespace schedule;
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
+// The line's cancellation: a stop ends the request that runs at its next frame, block or address.
+CancelFlag* stopFlag = nullptr;
 
-extern "C" void onStopSignal(int) { stopSignal = 1; }
+extern "C" void onStopSignal(int) {
+  stopSignal = 1;
+  if (stopFlag != nullptr) stopFlag->raiseFromSignal();
+}
 
 // The schedule file's state, to notice an edit (by `schedule add`, or by hand) while running.
 struct FileStamp {
@@ -50,7 +55,8 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
   ServiceOptions options;
   options.graceSeconds = grace;
   options.portName = s.port.portName();
-  ScheduleService service(*entries, executor, s.clock, [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
+  // The service waits on the line's clock, whose pauses a stop cuts short.
+  ScheduleService service(*entries, executor, s.link.clock(), [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
                           options);
   service.onRecord = [&s](const RunRecord& r) { s.print(RunLog::lineOf(r)); };
   // The runs still print above; the problem goes to standard error so a service manager logs it.
@@ -71,12 +77,14 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
     return loaded.entries;
   };
   stopSignal = 0;
+  stopFlag = &s.line.cancelFlag();
   std::signal(SIGTERM, onStopSignal);
   std::signal(SIGINT, onStopSignal);
   s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
   service.run([] { return stopSignal != 0; });
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
+  stopFlag = nullptr;
   s.print(QStringLiteral("定时服务已停止"));
   return 0;
 }

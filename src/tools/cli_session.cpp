@@ -8,10 +8,14 @@ namespace caption {
 CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes)
     : port(clock),
       op(streams.out, streams.in, assumeYes, streams.interactive),
-      link(port, clock, op),
+      line(port, clock, LineWorker::Mode::Inline),
+      link(line.link()),
       files(programDir),
       ctx{link, op, programDir},
       out(streams.out) {
+  // The operations run on the worker's link straight from the commands: its boxes go to the
+  // terminal.
+  line.setRestingOperator(op);
   // The station window and a schedule service on the same line wait for each other's turn.
   link.claimPort = schedule::claimPort;
   link.releasePort = schedule::releasePort;
@@ -27,12 +31,12 @@ void CliSession::startLineTrace(FILE* traceTo, bool toLog) {
   if (toLog) lineLog = std::make_unique<RotatingLog>(lineLogFolder(files.programDir()));
   const qint64 toEpoch = QDateTime::currentMSecsSinceEpoch() - clock.nowMs();
   trace = std::make_unique<LineTraceWorker>(recorder, toEpoch, [this, traceTo](const LineRow& row) {
-    const QString line = rowText(row);
+    const QString text = rowText(row);
     if (traceTo) {
-      std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), traceTo);
+      std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), traceTo);
       std::fflush(traceTo);
     }
-    if (lineLog) lineLog->append(line);
+    if (lineLog) lineLog->append(text);
   });
   link.setTap(&recorder);
 }

@@ -13,6 +13,7 @@
 #include "station/save_files.h"
 #include "tools/captionctl.h"
 #include "tools/console_operator.h"
+#include "worker/line_worker.h"
 
 namespace caption {
 
@@ -22,7 +23,10 @@ struct CliSession {
   RealClock clock;
   NamedPort port;  // a device path, a pseudo-terminal or the built-in simulated line
   ConsoleOperator op;
-  DeviceLink link;
+  // The line's worker. captionctl has no window to keep responsive: the requests run on its
+  // own thread (inline), with the worker's link, clock and cancellation (SIGTERM raises it).
+  LineWorker line;
+  DeviceLink& link;
   SaveFiles files;
   SendContext ctx;  // what the operations take besides their request
   Delivery delivery;  // who the command's content goes to, from --broadcast, --address, --queue

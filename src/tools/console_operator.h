@@ -20,8 +20,6 @@ class ConsoleOperator final : public Operator {
   void showNotice(const QString& text) override;
   void hideNotice() override {}
   void beep() override {}
-  void setMainWindowEnabled(bool) override {}
-  void restoreMainWindow() override {}
 
   // Whether any box with the error icon was shown.
   bool sawError() const { return sawError_; }

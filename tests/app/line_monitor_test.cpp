@@ -159,13 +159,13 @@ TEST_F(LineMonitorTest, AFontDownloadShowsItsRowsAsItRuns) {
   put(QStringLiteral("font.bin"), QByteArray(51 * 4096, '\x3C'));
   const QString path = QDir(dir.path()).filePath(QStringLiteral("font.bin"));
   app->chooseFontFile = [&] { return path; };
-  QList<int> seen;  // rows shown each time the operation lets window events run
-  clock.onProcessEvents = [&] {
+  QList<int> seen;  // rows shown at each progress notice of the download
+  app->op().noticed = [&](const QString&) {
     mon().drain();
     seen.append(mon().model().rowCount());
   };
   QTest::mouseClick(w().command18(), Qt::LeftButton);
-  clock.onProcessEvents = nullptr;
+  app->op().noticed = nullptr;
   mon().drain();
   ASSERT_FALSE(boxes.isEmpty());
   EXPECT_EQ(boxes.last().text, QStringLiteral("下载完成"));

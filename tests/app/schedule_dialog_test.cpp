@@ -25,8 +25,6 @@ struct CountingOperator final : Operator {
   void showNotice(const QString&) override {}
   void hideNotice() override {}
   void beep() override {}
-  void setMainWindowEnabled(bool) override {}
-  void restoreMainWindow() override {}
 };
 
 Entry base(const QString& name) {

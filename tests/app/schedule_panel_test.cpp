@@ -66,8 +66,6 @@ struct RecordingOperator final : Operator {
   void showNotice(const QString&) override {}
   void hideNotice() override {}
   void beep() override {}
-  void setMainWindowEnabled(bool) override {}
-  void restoreMainWindow() override {}
 };
 
 struct FakeExecutor final : Executor {

@@ -46,7 +46,8 @@ struct StationWindowTest : ::testing::Test {
   // Makes the station on the program directory, records its boxes, and runs `beforeStart`
   // (a file dialog to stand in, say) before its start-up.
   void startStation(const std::function<void()>& beforeStart = {}) {
-    app = std::make_unique<StationApp>(dir.path(), clock);
+    // Virtual time: the line's requests run on the test's thread, as they come.
+    app = std::make_unique<StationApp>(dir.path(), clock, LineWorker::Mode::Inline);
     app->op().answerer = [this](const Message& m) {
       boxes.append(m);
       if (m.buttons != Buttons::YesNo) return Answer::Ok;

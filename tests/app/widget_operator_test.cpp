@@ -128,21 +128,14 @@ TEST(WidgetOperator, NoticesDriveTheNoticeBox) {
   EXPECT_FALSE(window.text11()->isVisibleTo(&window));
 }
 
-TEST(WidgetOperator, EnablesAndRestoresTheWindow) {
+TEST(WidgetOperator, BlocksAndGivesBackTheWindowsInput) {
   MainWindow window;
   window.show();
   WidgetOperator op(window);
-  op.setMainWindowEnabled(false);
+  op.blockInput(true);
   EXPECT_TRUE(op.mainWindowInputBlocked());
-  op.setMainWindowEnabled(true);
+  op.blockInput(false);
   EXPECT_FALSE(op.mainWindowInputBlocked());
-  window.showMinimized();
-  QApplication::processEvents();
-  op.restoreMainWindow();
-  QApplication::processEvents();
-  EXPECT_FALSE(window.isMinimized());
-  EXPECT_TRUE(window.isVisible());
-  EXPECT_EQ(window.size(), QSize(792, 497));
 }
 
 }  // namespace
@@ -151,9 +144,9 @@ TEST(WidgetOperator, EnablesAndRestoresTheWindow) {
 namespace caption::app {
 namespace {
 
-// Disabling the main window blocks the operator's clicks and keys to it without greying it (no
-// repaint of the whole window after every notice); another window stays usable.
-TEST(WidgetOperator, DisablingBlocksInputWithoutGreyingTheWindow) {
+// Blocking the main window drops the operator's clicks and keys to it without greying it (no
+// repaint of the whole window after every send); another window stays usable.
+TEST(WidgetOperator, BlockingDropsInputWithoutGreyingTheWindow) {
   MainWindow window;
   window.show();
   QWidget other;
@@ -165,7 +158,7 @@ TEST(WidgetOperator, DisablingBlocksInputWithoutGreyingTheWindow) {
   QObject::connect(window.command25(0), &QPushButton::clicked, [&] { ++mainClicks; });
   QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
 
-  op.setMainWindowEnabled(false);
+  op.blockInput(true);
   EXPECT_TRUE(window.isEnabled());
   EXPECT_TRUE(window.command25(0)->isEnabled());
   QTest::mouseClick(window.command25(0), Qt::LeftButton);
@@ -175,7 +168,7 @@ TEST(WidgetOperator, DisablingBlocksInputWithoutGreyingTheWindow) {
   EXPECT_EQ(mainClicks, 0);
   EXPECT_EQ(otherClicks, 1);
 
-  op.setMainWindowEnabled(true);
+  op.blockInput(false);
   QTest::mouseClick(window.command25(0), Qt::LeftButton);
   EXPECT_EQ(mainClicks, 1);
 }

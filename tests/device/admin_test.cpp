@@ -11,7 +11,7 @@ namespace {
 struct Admin : TextFixture {
   Admin() {
     station.Combo1 = 3;
-    link.portEntryText = [] { return QStringLiteral("COM3"); };
+    link.setEntryName(QStringLiteral("COM3"));
   }
 
   // The rate of each write, in order.
@@ -68,7 +68,7 @@ TEST_F(Admin, BaudChangeNeedsYesToBothWarnings) {
   for (const Row& row : rows) {
     op.messages.clear();
     op.answers = row.answers;
-    EXPECT_EQ(ConfirmBaudChange(ctx), row.confirmed) << row.boxes;
+    EXPECT_EQ(ConfirmBaudChange(op), row.confirmed) << row.boxes;
     ASSERT_EQ(op.messages.size(), row.boxes);
     EXPECT_EQ(op.messages[0].message,
               (Message{Icon::Question, QString(), kBaudWarning, Buttons::YesNo, Answer::No}));
@@ -84,7 +84,7 @@ TEST_F(Admin, BaudChangeNeedsYesToBothWarnings) {
 
 TEST_F(Admin, Choosing9600At115200WritesOnceAtTheOldRateThenSwitches) {
   line.setBaudRate(115200);
-  ASSERT_TRUE(ChangeDeviceBaud(ctx, 3));
+  ASSERT_TRUE(doneValue(ChangeDeviceBaud(ctx, 3)));
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF177703"});
   EXPECT_EQ(writeRates(), QList<qint32>{115200});
   EXPECT_EQ(line.baudRate(), 9600);
@@ -105,7 +105,7 @@ TEST_F(Admin, EveryBaudChoiceWritesItsIndexAndMovesTheLink) {
   line.setBaudRate(current);
   for (int index : {0, 5, 7, 1, 6, 2, 4, 3}) {
     line.clearRecord();
-    ASSERT_TRUE(ChangeDeviceBaud(ctx, index)) << index;
+    ASSERT_TRUE(doneValue(ChangeDeviceBaud(ctx, index))) << index;
     ASSERT_EQ(line.writes().size(), 1) << index;
     EXPECT_EQ(HexReply(line.writes()[0].bytes), QStringLiteral("5A5BFF17770%1").arg(index)) << index;
     EXPECT_EQ(line.writes()[0].baudRate, current) << index;
@@ -119,7 +119,7 @@ TEST_F(Admin, EveryBaudChoiceWritesItsIndexAndMovesTheLink) {
 TEST_F(Admin, WhileForm2IsVisibleOnlyTheSelectorAndLabelChange) {
   station.Form2Visible = true;
   line.setBaudRate(115200);
-  EXPECT_FALSE(ChangeDeviceBaud(ctx, 3));
+  EXPECT_FALSE(doneValue(ChangeDeviceBaud(ctx, 3)));
   EXPECT_EQ(station.Combo2, 3);
   EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM3\r\n\r\n  波特率：9600BPS"));
   EXPECT_TRUE(line.writes().isEmpty());
@@ -132,7 +132,7 @@ TEST_F(Admin, WhileForm2IsVisibleOnlyTheSelectorAndLabelChange) {
 TEST_F(Admin, AnIndexOutsideTheListDoesNothing) {
   station.Label25 = QStringLiteral("before");
   for (int index : {-1, 8, 100}) {
-    EXPECT_FALSE(ChangeDeviceBaud(ctx, index)) << index;
+    EXPECT_FALSE(doneValue(ChangeDeviceBaud(ctx, index))) << index;
     EXPECT_EQ(station.Combo2, 7) << index;
     EXPECT_EQ(station.Label25, QStringLiteral("before")) << index;
   }
@@ -144,7 +144,7 @@ TEST_F(Admin, APortThatCannotOpenLeavesRateSelectorAndLabelAsTheyWere) {
   line.openError = 8005;
   line.setBaudRate(115200);
   station.Label25 = LinkStatusText(QStringLiteral("COM3"), QStringLiteral("115200"));
-  EXPECT_FALSE(ChangeDeviceBaud(ctx, 3));
+  EXPECT_FALSE(doneValue(ChangeDeviceBaud(ctx, 3)));
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
   EXPECT_EQ(op.messages[0].message.text, QStringLiteral("串口COM3已被其它程序占用"));
@@ -158,7 +158,7 @@ TEST_F(Admin, APortThatCannotOpenLeavesRateSelectorAndLabelAsTheyWere) {
 TEST_F(Admin, APortThatBreaksDuringTheWriteKeepsTheOldRate) {
   line.cutAfterBytes = 2;
   line.setBaudRate(115200);
-  EXPECT_FALSE(ChangeDeviceBaud(ctx, 3));
+  EXPECT_FALSE(doneValue(ChangeDeviceBaud(ctx, 3)));
   EXPECT_EQ(line.baudRate(), 115200);
   EXPECT_EQ(station.Combo2, 7);
   EXPECT_FALSE(savedBaud().has_value());
@@ -186,7 +186,7 @@ TEST_F(Admin, WritingAnAddressSendsItsFrameAndCopiesTheEntry) {
     station.Form2Visible = true;
     station.Text1 = QStringLiteral("200");
     op.answers = {Answer::Yes};
-    EXPECT_TRUE(WriteDeviceAddress(ctx, QString::fromLatin1(row.entry))) << row.entry;
+    EXPECT_TRUE(doneValue(WriteDeviceAddress(ctx, QString::fromLatin1(row.entry)))) << row.entry;
     EXPECT_EQ(writtenHex(), QStringList{QString::fromLatin1(row.frame)}) << row.entry;
     EXPECT_EQ(station.Text1, QString::fromLatin1(row.entry));
     EXPECT_FALSE(station.Form2Visible);
@@ -202,7 +202,7 @@ TEST_F(Admin, WritingAnAddressSendsItsFrameAndCopiesTheEntry) {
 TEST_F(Admin, AnsweringNoSendsNothingButClosesTheDialog) {
   station.Form2Visible = true;
   op.answers = {Answer::No};
-  EXPECT_FALSE(WriteDeviceAddress(ctx, QStringLiteral("5")));
+  EXPECT_FALSE(doneValue(WriteDeviceAddress(ctx, QStringLiteral("5"))));
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_EQ(station.Text1, QStringLiteral("0"));
@@ -214,7 +214,7 @@ TEST_F(Admin, AnAddressWriteOnAPortThatCannotOpenClosesTheDialogUnwritten) {
   line.openError = 8002;
   station.Form2Visible = true;
   op.answers = {Answer::Yes};
-  EXPECT_FALSE(WriteDeviceAddress(ctx, QStringLiteral("5")));
+  EXPECT_FALSE(doneValue(WriteDeviceAddress(ctx, QStringLiteral("5"))));
   EXPECT_EQ(op.texts(), (QStringList{QStringLiteral("向设备写入地址码时不能有多台设备连接\r\n\r\n确认只有单台设备连接吗？"),
                                      QStringLiteral("该串口不存在！")}));
   EXPECT_TRUE(line.writes().isEmpty());
@@ -235,7 +235,7 @@ TEST_F(Admin, AnEntryOutsideZeroTo62IsRefusedBeforeTheQuestion) {
     op.messages.clear();
     station.Form2Visible = true;
     op.answers = {Answer::Yes};
-    EXPECT_FALSE(WriteDeviceAddress(ctx, QString::fromLatin1(row.entry))) << row.entry;
+    EXPECT_FALSE(doneValue(WriteDeviceAddress(ctx, QString::fromLatin1(row.entry)))) << row.entry;
     ASSERT_EQ(op.messages.size(), 1) << row.entry;
     EXPECT_EQ(op.messages[0].message, (Message{Icon::Error, QStringLiteral("错误"), row.message, Buttons::Ok, Answer::Ok}))
         << row.entry;
@@ -258,7 +258,7 @@ TEST_F(Admin, FactoryBaudAndClearInOrderAndInTime) {
   line.setBaudRate(115200);
   station.Form2Visible = true;
   op.answers = {Answer::Yes};
-  EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 4}), FactoryResult::Applied);
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 4})), FactoryResult::Applied);
 
   // Eight baud frames at every rate from 1200 up, then the clear frame at the new rate.
   ASSERT_EQ(line.writes().size(), 9);
@@ -294,7 +294,7 @@ TEST_F(Admin, FactoryBaudAndClearInOrderAndInTime) {
 
 TEST_F(Admin, FactoryBaudOnlyWritesNoClearFrame) {
   op.answers = {Answer::Yes};
-  EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{false, true, 0}), FactoryResult::Applied);
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{false, true, 0})), FactoryResult::Applied);
   EXPECT_EQ(writtenHex(), QStringList(8, QStringLiteral("5A5BFF177700")));
   EXPECT_EQ(line.baudRate(), 1200);
   EXPECT_EQ(savedBaud(), QStringLiteral("0"));
@@ -306,7 +306,7 @@ TEST_F(Admin, FactoryBaudOnlyWritesNoClearFrame) {
 TEST_F(Admin, OnlyTheClearOptionStillWarnsAndShowsBothNotices) {
   line.setBaudRate(38400);
   op.answers = {Answer::Yes};
-  EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{true, false, 4}), FactoryResult::Applied);
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, false, 4})), FactoryResult::Applied);
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF150600"});
   EXPECT_EQ(writeRates(), QList<qint32>{38400});
   EXPECT_EQ(op.texts(), QStringList{kFactoryWarning});
@@ -319,7 +319,7 @@ TEST_F(Admin, OnlyTheClearOptionStillWarnsAndShowsBothNotices) {
 
 TEST_F(Admin, NeitherOptionTickedAsksForOne) {
   station.Form2Visible = true;
-  EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{false, false, 4}), FactoryResult::NothingChosen);
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{false, false, 4})), FactoryResult::NothingChosen);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message, (Message{Icon::Error, QString(), QStringLiteral("还没有选择项，至少得选择一项！"),
                                              Buttons::Ok, Answer::Ok}));
@@ -332,7 +332,7 @@ TEST_F(Admin, NoToTheFactoryWarningDoesNothing) {
   station.Form2Visible = true;
   for (const std::deque<Answer>& script : {std::deque<Answer>{Answer::No}, std::deque<Answer>{}}) {
     op.answers = script;
-    EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 4}), FactoryResult::Declined);
+    EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 4})), FactoryResult::Declined);
   }
   EXPECT_EQ(op.texts(), (QStringList{kFactoryWarning, kFactoryWarning}));
   EXPECT_TRUE(line.events().isEmpty());
@@ -343,7 +343,7 @@ TEST_F(Admin, NoToTheFactoryWarningDoesNothing) {
 
 TEST_F(Admin, AFactoryBaudIndexOutsideTheListSendsNothing) {
   op.answers = {Answer::Yes};
-  EXPECT_EQ(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 8}), FactoryResult::Declined);
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 8})), FactoryResult::Declined);
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());
 }
@@ -355,7 +355,7 @@ TEST_F(Admin, AFactoryApplyOnAPortThatCannotOpenStopsAndKeepsTheRate) {
   for (const FactoryOptions& options : {FactoryOptions{true, true, 4}, FactoryOptions{true, false, 4}}) {
     op.messages.clear();
     op.answers = {Answer::Yes};
-    EXPECT_EQ(ApplyFactoryOptions(ctx, options), FactoryResult::LinkFailed);
+    EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, options)), FactoryResult::LinkFailed);
     ASSERT_EQ(op.messages.size(), 2);
     EXPECT_EQ(op.messages[1].message.title, QStringLiteral("警告！"));
     EXPECT_EQ(op.messages[1].message.text, QStringLiteral("该串口不存在！"));
@@ -385,7 +385,7 @@ TEST_F(Admin, APortThatBreaksDuringTheFactoryWritesStopsThere) {
     line.cutAfterBytes = row.cutAfter;
     station.Form2Visible = true;
     op.answers = {Answer::Yes};
-    EXPECT_EQ(ApplyFactoryOptions(ctx, row.options), FactoryResult::LinkFailed) << row.cutAfter;
+    EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, row.options)), FactoryResult::LinkFailed) << row.cutAfter;
     EXPECT_EQ(line.writes().size(), row.frames) << row.cutAfter;
     EXPECT_EQ(line.baudRate(), row.rate) << row.cutAfter;
     EXPECT_EQ(op.texts(), (QStringList{kFactoryWarning, QStringLiteral("串口COM3连接已中断（设备被拔出或线路断开），请检查连线后重新选择串口。")}));

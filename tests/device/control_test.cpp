@@ -21,7 +21,7 @@ struct Control : TextFixture {
 
 TEST_F(Control, DisplayFunctionToAQueueIsOneWrite) {
   queue({5, 9, 12});
-  EXPECT_TRUE(SendDisplayFunction(ctx, 13));
+  EXPECT_TRUE(doneValue(SendDisplayFunction(ctx, 13)));
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF13000D03" "05090C"});
   EXPECT_FALSE(line.isOpen());
 }
@@ -29,19 +29,19 @@ TEST_F(Control, DisplayFunctionToAQueueIsOneWrite) {
 TEST_F(Control, DisplayFunctionToOneAddress) {
   station.Option2 = AddressMode::Specified;
   station.Text1 = QStringLiteral("7");
-  EXPECT_TRUE(SendDisplayFunction(ctx, 8));
+  EXPECT_TRUE(doneValue(SendDisplayFunction(ctx, 8)));
   EXPECT_EQ(writtenHex(), QStringList{"5A5B0713000800"});
 }
 
 TEST_F(Control, OnlyCodes8To17AreSent) {
-  for (int code : {0, 7, 18, 255, -1}) EXPECT_FALSE(SendDisplayFunction(ctx, code)) << code;
+  for (int code : {0, 7, 18, 255, -1}) EXPECT_FALSE(doneValue(SendDisplayFunction(ctx, code))) << code;
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(line.events().isEmpty());
 }
 
 TEST_F(Control, TheTwoItemsOfCode10SendTheSameFrame) {
-  EXPECT_TRUE(runSendingItem(ctx, 1));   // "⒓ 恢复间歇滚动"
-  EXPECT_TRUE(runSendingItem(ctx, 18));  // "⒚ 开滚动及其间歇功能"
+  EXPECT_TRUE(doneValue(runSendingItem(ctx, 1)));   // "⒓ 恢复间歇滚动"
+  EXPECT_TRUE(doneValue(runSendingItem(ctx, 18)));  // "⒚ 开滚动及其间歇功能"
   EXPECT_EQ(writtenHex(), (QStringList{"5A5BFF13000A00", "5A5BFF13000A00"}));
   EXPECT_EQ(op.noticeTexts(), (QStringList{"操作完成", "操作完成"}));
   EXPECT_EQ(station.Label19, QStringLiteral(" 最后一次操作 →  开滚动及其间歇功能"));
@@ -58,14 +58,14 @@ TEST_F(Control, ItemDispatchTable) {
                       {19, "5A5BFF13001100"}};
   for (const Row& row : rows) {
     line.clearRecord();
-    EXPECT_TRUE(runSendingItem(ctx, row.index)) << row.index;
+    EXPECT_TRUE(doneValue(runSendingItem(ctx, row.index))) << row.index;
     EXPECT_EQ(writtenHex(), QStringList{QString::fromLatin1(row.frame)}) << row.index;
   }
 }
 
 TEST_F(Control, ARefusedItemStillChangesTheLastOperationLineButShowsNoNotice) {
   queue({});
-  EXPECT_FALSE(runSendingItem(ctx, 15));
+  EXPECT_FALSE(doneValue(runSendingItem(ctx, 15)));
   EXPECT_EQ(station.Label19, QStringLiteral(" 最后一次操作 →  关闭台标/角标"));
   EXPECT_TRUE(op.noticeTexts().isEmpty());
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！")});
@@ -73,21 +73,21 @@ TEST_F(Control, ARefusedItemStillChangesTheLastOperationLineButShowsNoNotice) {
 }
 
 TEST_F(Control, HelpLeavesTheLastOperationLine) {
-  runSendingItem(ctx, 2);
+  doneValue(runSendingItem(ctx, 2));
   const QString line19 = station.Label19;
-  EXPECT_FALSE(runSendingItem(ctx, 20));
+  EXPECT_FALSE(doneValue(runSendingItem(ctx, 20)));
   EXPECT_EQ(station.Label19, line19);
 }
 
 TEST_F(Control, SubtitleSwitchWritesTheQueueSecond) {
   queue({3, 12});
-  EXPECT_TRUE(SendSubtitleSwitch(ctx, 0));
+  EXPECT_TRUE(doneValue(SendSubtitleSwitch(ctx, 0)));
   EXPECT_EQ(sentHex(), (QStringList{"5A5BFF190002", "030C"}));
 }
 
 TEST_F(Control, ResetWithAQueueOfTwo) {
   queue({3, 12});
-  Reset(ctx, targetChoiceOf(station));
+  Reset(SendContext{link, op, QString()}, targetChoiceOf(station));
   EXPECT_EQ(sentHex(), (QStringList{"5A5BFF150502", "030C"}));
   EXPECT_TRUE(op.noticeTexts().isEmpty());
 }
@@ -101,20 +101,20 @@ TEST_F(Control, DisplayItemsChoices) {
   for (const Row& row : rows) {
     line.clearRecord();
     op.notices.clear();
-    SendDisplayItems(ctx, row.index);
+    doneValue(SendDisplayItems(ctx, row.index));
     EXPECT_EQ(writtenHex(), QStringList{QString::fromLatin1(row.frame)}) << row.index;
     EXPECT_EQ(op.noticeTexts(), QStringList{QStringLiteral("操作完成")});
   }
 }
 
 TEST_F(Control, DisplayItemsSendNothingWhenTheyMustNot) {
-  SendDisplayItems(ctx, 8);
-  SendDisplayItems(ctx, 17);
+  doneValue(SendDisplayItems(ctx, 8));
+  doneValue(SendDisplayItems(ctx, 17));
   station.Combo1 = 0;  // "关闭"
-  SendDisplayItems(ctx, 3);
+  doneValue(SendDisplayItems(ctx, 3));
   station.Combo1 = 1;
   station.Form2Visible = true;  // the start-up selection
-  SendDisplayItems(ctx, 7);
+  doneValue(SendDisplayItems(ctx, 7));
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());
   EXPECT_TRUE(op.noticeTexts().isEmpty());

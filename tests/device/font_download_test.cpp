@@ -21,7 +21,7 @@ struct Font : TextFixture {
   qint64 blockBytesLeft = 0;
 
   Font() {
-    link.portEntryText = [] { return QStringLiteral("COM1"); };
+    link.setEntryName(QStringLiteral("COM1"));
     // A device that counts the 4096 bytes after each header and then answers.
     line.onWrite = [this](const QByteArray& bytes, qint64 atMs) {
       if (bytes.size() == 5 && bytes.startsWith("\x5A\x5B\xFF\x91")) {
@@ -78,7 +78,7 @@ Message errorBox(const QString& title, const QString& text) {
 TEST_F(Font, AWholeLibraryGoesOutAs51AcknowledgedBlocks) {
   line.setBaudRate(9600);
   const QString path = libraryFile(kLibrary);
-  EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Done);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Done);
 
   QStringList expectedHeaders;
   for (int i = 0; i <= 50; ++i) expectedHeaders.append(QStringLiteral("5A5BFF91%1").arg(i, 2, 16, QLatin1Char('0')).toUpper());
@@ -100,7 +100,7 @@ TEST_F(Font, AWholeLibraryGoesOutAs51AcknowledgedBlocks) {
 
 TEST_F(Font, EachHeaderIsSentAndDrainedBeforeItsBlock) {
   const QString path = libraryFile(kLibrary);
-  ASSERT_EQ(DownloadFontLibrary(ctx, path), Outcome::Done);
+  ASSERT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Done);
   const auto& writes = line.writes();
   for (qsizetype i = 0; i + 1 < writes.size(); ++i) {
     if (writes[i].bytes.size() != 5) continue;
@@ -127,7 +127,7 @@ TEST_F(Font, AWrongOrMissingAnswerStopsAtThatBlock) {
     op.messages.clear();
     answerOf.clear();
     answerOf[row.block] = row.answer;
-    EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Stopped) << row.block;
+    EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Stopped) << row.block;
     ASSERT_EQ(op.messages.size(), 1) << row.block;
     EXPECT_EQ(op.messages[0].message, errorBox(QStringLiteral("错误"), row.message));
     // Blocks up to the failing one went out, none after it.
@@ -143,7 +143,7 @@ TEST_F(Font, AWrongOrMissingAnswerStopsAtThatBlock) {
 TEST_F(Font, ASilentDeviceIsGiven5500MsOfSilence) {
   const QString path = libraryFile(kLibrary);
   answerOf[3] = -1;
-  EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Stopped);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Stopped);
   const qint64 lastWrite = line.writes().last().atMs;
   const qint64 closedAt = line.events().last().atMs;
   // SendBytes' 2 ms tail, more than 5500 ms of silence, CloseLink's 100 ms.
@@ -156,13 +156,13 @@ TEST_F(Font, ALateAnswerWithinTheTimeoutIsAccepted) {
   const QString path = libraryFile(kLibrary);
   answerDelayMs = 5400;
   answerOf[0] = 0x55;
-  EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Done);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Done);
   EXPECT_EQ(headers().size(), 51);
 }
 
 TEST_F(Font, OnlyTheFirst208896BytesOfALongerFileAreSent) {
   const QString path = libraryFile(kLibrary + 5000);
-  EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Done);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Done);
   EXPECT_EQ(line.written().size(), 51 * (5 + 4096));
   EXPECT_TRUE(line.written() == expectedStream(contentOf(path).left(kLibrary), 50));
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("下载完成")});
@@ -180,7 +180,7 @@ TEST_F(Font, AShortFileIsRefusedWithTheSizes) {
   for (const Row& row : rows) {
     op.messages.clear();
     const QString path = libraryFile(row.size, QStringLiteral("short%1.bin").arg(row.size));
-    EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Stopped) << row.size;
+    EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Stopped) << row.size;
     ASSERT_EQ(op.messages.size(), 1);
     EXPECT_EQ(op.messages[0].message, errorBox(QStringLiteral("错误"), row.text));
     EXPECT_EQ(station.RichTextBox1, path);
@@ -195,7 +195,7 @@ TEST_F(Font, AFileThatCannotBeReadIsNamed) {
   ASSERT_TRUE(QDir().mkpath(folder));
   for (const QString& path : {missing, folder}) {
     op.messages.clear();
-    EXPECT_EQ(DownloadFontLibrary(ctx, path), Outcome::Stopped) << path.toStdString();
+    EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Stopped) << path.toStdString();
     ASSERT_EQ(op.messages.size(), 1);
     EXPECT_EQ(op.messages[0].message, errorBox(QStringLiteral("错误"), QStringLiteral("无法读取字库文件：") + path));
     EXPECT_EQ(station.RichTextBox1, path);
@@ -205,7 +205,7 @@ TEST_F(Font, AFileThatCannotBeReadIsNamed) {
 
 TEST_F(Font, NoPathDoesNothing) {
   station.RichTextBox1 = QStringLiteral("text");
-  EXPECT_EQ(DownloadFontLibrary(ctx, QString()), Outcome::Stopped);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, QString())), Outcome::Stopped);
   EXPECT_EQ(station.RichTextBox1, QStringLiteral("text"));
   EXPECT_TRUE(op.messages.isEmpty());
   EXPECT_TRUE(line.events().isEmpty());
@@ -213,14 +213,14 @@ TEST_F(Font, NoPathDoesNothing) {
 
 TEST_F(Font, APortThatCannotOpenSendsNothing) {
   line.openError = 8005;
-  EXPECT_EQ(DownloadFontLibrary(ctx, libraryFile(kLibrary)), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, libraryFile(kLibrary))), Outcome::LinkFailed);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("串口COM1已被其它程序占用")});
   EXPECT_TRUE(line.writes().isEmpty());
 }
 
 TEST_F(Font, APortLostDuringABlockIsALinkFailure) {
   line.cutAfterBytes = 3 * (5 + 4096) + 100;  // in the middle of block 3
-  EXPECT_EQ(DownloadFontLibrary(ctx, libraryFile(kLibrary)), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, libraryFile(kLibrary))), Outcome::LinkFailed);
   EXPECT_EQ(op.texts(),
             QStringList{QStringLiteral("串口COM1连接已中断（设备被拔出或线路断开），请检查连线后重新选择串口。")});
   EXPECT_EQ(headers().size(), 4);
@@ -236,7 +236,7 @@ TEST_F(Font, ProgressRunsBeforeTheFirstBlockAndAfterEachAcknowledgedOne) {
     seen.append(p);
     times.append(clock.nowMs());
   };
-  ASSERT_EQ(DownloadFontLibrary(ctx, libraryFile(kLibrary), record), Outcome::Done);
+  ASSERT_EQ(doneValue(DownloadFontLibrary(ctx, libraryFile(kLibrary), record)), Outcome::Done);
   ASSERT_EQ(seen.size(), 52);
   EXPECT_EQ(seen[0].remainingMs, -1);
   QStringList expectedNotices;
@@ -263,7 +263,7 @@ TEST_F(Font, ProgressRunsBeforeTheFirstBlockAndAfterEachAcknowledgedOne) {
 TEST_F(Font, ProgressStopsAtAFailedBlock) {
   answerOf[7] = 0x00;
   QList<int> blocks;
-  EXPECT_EQ(DownloadFontLibrary(ctx, libraryFile(kLibrary), [&](const FontProgress& p) { blocks.append(p.block); }),
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, libraryFile(kLibrary), [&](const FontProgress& p) { blocks.append(p.block); })),
             Outcome::Stopped);
   EXPECT_EQ(blocks, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
@@ -300,7 +300,7 @@ TEST_F(Font, ServiceReadKindsAndTheirReplyLengths) {
     replyLength = row.length;
     QByteArray expected(row.length, '\0');
     for (int i = 0; i < row.length; ++i) expected[i] = static_cast<char>(i * 3 + 1);
-    const QString reply = ServiceReadBack(ctx, row.kind);
+    const QString reply = doneValue(ServiceReadBack(ctx, row.kind));
     EXPECT_EQ(reply, HexReply(expected)) << row.kind;
     EXPECT_EQ(reply.size(), row.length * 2) << row.kind;
     EXPECT_EQ(station.RichTextBox1, reply) << row.kind;
@@ -324,7 +324,7 @@ TEST_F(Font, AServiceReadWithoutTheRightReplyShowsErr) {
     line.clearRecord();
     answer = row.reply;
     station.RichTextBox1 = QStringLiteral("before");
-    EXPECT_EQ(ServiceReadBack(ctx, row.kind), QStringLiteral("Err")) << row.kind;
+    EXPECT_EQ(doneValue(ServiceReadBack(ctx, row.kind)), QStringLiteral("Err")) << row.kind;
     EXPECT_EQ(station.RichTextBox1, QStringLiteral("Err"));
     // More than 250 ms of silence before the port closes.
     EXPECT_GT(line.events().last().atMs - line.writes().last().atMs, 250);
@@ -334,11 +334,11 @@ TEST_F(Font, AServiceReadWithoutTheRightReplyShowsErr) {
 
 TEST_F(Font, AServiceReadOfAnUnknownKindOrOnAClosedPortSendsNothing) {
   station.RichTextBox1 = QStringLiteral("before");
-  EXPECT_EQ(ServiceReadBack(ctx, 5), QStringLiteral("Err"));
-  EXPECT_EQ(ServiceReadBack(ctx, -1), QStringLiteral("Err"));
+  EXPECT_EQ(doneValue(ServiceReadBack(ctx, 5)), QStringLiteral("Err"));
+  EXPECT_EQ(doneValue(ServiceReadBack(ctx, -1)), QStringLiteral("Err"));
   EXPECT_TRUE(op.messages.isEmpty());
   line.openError = 8002;
-  EXPECT_EQ(ServiceReadBack(ctx, 1), QStringLiteral("Err"));
+  EXPECT_EQ(doneValue(ServiceReadBack(ctx, 1)), QStringLiteral("Err"));
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_EQ(station.RichTextBox1, QStringLiteral("before"));

@@ -59,7 +59,7 @@ struct Status : Readback {
 TEST_F(Status, BroadcastAddressIsRefusedAndNothingSent) {
   station.Option2 = AddressMode::Broadcast;
   station.Text1 = QStringLiteral("255");
-  EXPECT_FALSE(ReadDeviceStatus(ctx).has_value());
+  EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value());
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
   EXPECT_EQ(op.messages[0].message.title, QString());
@@ -72,7 +72,7 @@ TEST_F(Status, Text1ThatIsNoAddressIsRefused) {
   for (const char* text : {"256", "abc", "", "-1"}) {
     op.messages.clear();
     station.Text1 = QString::fromLatin1(text);
-    EXPECT_FALSE(ReadDeviceStatus(ctx).has_value()) << text;
+    EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value()) << text;
     ASSERT_EQ(op.messages.size(), 1) << text;
     EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
     EXPECT_EQ(s(op.messages[0].message.text), "地址码必须为0-255的十进制数") << text;
@@ -85,7 +85,7 @@ TEST_F(Status, QueueModeStillAsksTheAddressInText1Only) {
   checkRows({{1, true}, {2, true}});
   answer(kRequest7, QStringLiteral("000000"));
   answerBytes(kRequest7, QByteArray(39, '\0'), 20);
-  const auto report = ReadDeviceStatus(ctx);
+  const auto report = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(writtenHex(), QStringList{"5A5B0784FE"});
   EXPECT_EQ(s(*report), kZeroReport);
@@ -98,7 +98,7 @@ TEST_F(Status, QueueModeStillAsksTheAddressInText1Only) {
 TEST_F(Status, ScrollTextAndBlockFromTheDevice) {
   answer(kRequest7, QStringLiteral("000401"));
   answerBytes(kRequest7, chineseReply(), 20);
-  const auto report = ReadDeviceStatus(ctx);
+  const auto report = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(report.has_value());
   EXPECT_TRUE(report->contains(QStringLiteral("滚动字体尺寸：小号\r\n滚动信息：中文\r\n滚动字符总数：2\r\n\r\n"
                                               "滚动次数：1\r\n滚动间歇时间：10秒\r\n滚动垂直位置：0\r\n")));
@@ -121,7 +121,7 @@ TEST_F(Status, SecondReplyInBursts) {
     answerBytes(kRequest7, reply.left(10), 20);
     answerBytes(kRequest7, reply.mid(10, 20), 20 + row.gap1);
     answerBytes(kRequest7, reply.mid(30), 20 + row.gap1 + row.gap2);
-    const auto report = ReadDeviceStatus(ctx);
+    const auto report = doneValue(ReadDeviceStatus(ctx));
     EXPECT_EQ(report.has_value(), row.read) << row.gap1 << " " << row.gap2;
     if (row.read) {
       EXPECT_TRUE(report->contains(QStringLiteral("滚动信息：中文\r\n"))) << row.gap1;
@@ -135,7 +135,7 @@ TEST_F(Status, SecondReplyInBursts) {
 
 TEST_F(Status, SilentDeviceGivesMessage1AfterHalfASecond) {
   const qint64 start = clock.nowMs();
-  EXPECT_FALSE(ReadDeviceStatus(ctx).has_value());
+  EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value());
   expectFailure(kMessage1);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(writtenHex(), QStringList{"5A5B0784FE"});
@@ -149,14 +149,14 @@ TEST_F(Status, SilentDeviceGivesMessage1AfterHalfASecond) {
 TEST_F(Status, MissingSecondReplyGivesMessage2) {
   answer(kRequest7, QStringLiteral("000400"));
   answerBytes(kRequest7, chineseReply().left(42), 20);  // one byte short
-  EXPECT_FALSE(ReadDeviceStatus(ctx).has_value());
+  EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value());
   expectFailure(kMessage2);
 }
 
 TEST_F(Status, SecondReplyOneByteTooLongInOneBurstFails) {
   answer(kRequest7, QStringLiteral("000400"));
   answerBytes(kRequest7, chineseReply() + QByteArray(1, '\x41'), 20);
-  EXPECT_FALSE(ReadDeviceStatus(ctx).has_value());
+  EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value());
   expectFailure(kMessage2);
 }
 
@@ -165,18 +165,18 @@ TEST_F(Status, SecondReplyOneByteTooLongInOneBurstFails) {
 TEST_F(Status, ExtraByteAfterTheCountedReplyDoesNotChangeTheReport) {
   answer(kRequest7, QStringLiteral("000400"));
   answerBytes(kRequest7, chineseReply(), 20);
-  const auto plain = ReadDeviceStatus(ctx);
+  const auto plain = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(plain.has_value());
 
   answerBytes(kRequest7, QByteArray(1, '\x41'), 50);  // arrives while the link is still open
-  const auto extra = ReadDeviceStatus(ctx);
+  const auto extra = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(extra.has_value());
   EXPECT_EQ(s(*extra), s(*plain));
 
   script.clear();
   answer(kRequest7, QStringLiteral("000000"));
   answerBytes(kRequest7, QByteArray(39, '\0'), 20);
-  const auto next = ReadDeviceStatus(ctx);
+  const auto next = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(s(*next), kZeroReport);
   EXPECT_TRUE(op.messages.isEmpty());
@@ -190,7 +190,7 @@ TEST_F(Status, AnnouncedLengthBeyondOneCountedReadIsNotRead) {
     const qint64 start = clock.nowMs();
     answer(kRequest7, QString::fromLatin1(header));
     answerBytes(kRequest7, QByteArray(300, '\x01'), 20);
-    EXPECT_FALSE(ReadDeviceStatus(ctx).has_value()) << header;
+    EXPECT_FALSE(doneValue(ReadDeviceStatus(ctx)).has_value()) << header;
     expectFailure(kMessage2);
     ASSERT_EQ(op.messages.size(), 1) << header;
     // No second wait: the message follows the header at once.
@@ -204,7 +204,7 @@ TEST_F(Status, LargestReadableReply) {
   QByteArray text;
   for (int i = 0; i < 32728 / 2; ++i) text += parseHex(QStringLiteral("B0A1"));
   answerBytes(kRequest7, text + QByteArray(39, '\0'), 20);
-  const auto report = ReadDeviceStatus(ctx);
+  const auto report = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(report.has_value());
   EXPECT_TRUE(report->contains(QStringLiteral("滚动信息：啊啊啊")));
   EXPECT_TRUE(report->contains(QStringLiteral("啊\r\n滚动字符总数：16364\r\n\r\n")));
@@ -220,7 +220,7 @@ TEST_F(Status, GarbageFromTheDeviceNeverFails) {
     for (auto& c : reply) c = static_cast<char>(byte(random));
     answerBytes(kRequest7, bytesOf({0, round + 1, byte(random)}), 3);
     answerBytes(kRequest7, reply, 20);
-    const auto report = ReadDeviceStatus(ctx);
+    const auto report = doneValue(ReadDeviceStatus(ctx));
     ASSERT_TRUE(report.has_value()) << round;
     const auto brightness = static_cast<quint8>(reply[round + 1 + 3]);
     EXPECT_EQ(report->contains(QStringLiteral("字符亮度：")), brightness <= 3) << round;
@@ -230,7 +230,7 @@ TEST_F(Status, GarbageFromTheDeviceNeverFails) {
 
 TEST_F(Status, DeviceThatAnswersForeverStillEnds) {
   answerForever(kRequest7, '\0');
-  const auto report = ReadDeviceStatus(ctx);
+  const auto report = doneValue(ReadDeviceStatus(ctx));
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(s(*report), kZeroReport);  // the first 3 + 39 bytes
   EXPECT_LT(clock.nowMs(), 1000);
@@ -266,7 +266,7 @@ TEST_F(Readback, StoredSubtitleTable) {
     line.clearRecord();
     answer(kSubtitle9, QString::fromLatin1(row.header));
     answer(kSubtitle9, QString::fromLatin1(row.text), 30);
-    EXPECT_EQ(s(Get_JzZm(ctx, 9)), row.result) << row.header << " " << row.text;
+    EXPECT_EQ(s(doneValue(Get_JzZm(ctx, 9))), row.result) << row.header << " " << row.text;
     EXPECT_EQ(writtenHex(), QStringList{"5A5B09905509"});
     EXPECT_FALSE(line.isOpen());
     EXPECT_EQ(closeTimes().size(), 1);
@@ -276,7 +276,7 @@ TEST_F(Readback, StoredSubtitleTable) {
 
 TEST_F(Readback, StoredTextOf65535BytesThatNeverCome) {
   answer(kSubtitle9, QStringLiteral("0120FFFF"));  // header at 10 ms
-  EXPECT_EQ(s(Get_JzZm(ctx, 9)), "(地址码 9 的设备)  通信错误！");
+  EXPECT_EQ(s(doneValue(Get_JzZm(ctx, 9))), "(地址码 9 的设备)  通信错误！");
   // 3000 ms of silence after the header, then the 105 ms of closing.
   EXPECT_GT(clock.nowMs(), 10 + 3000 + 105);
   EXPECT_LT(clock.nowMs(), 10 + 3000 + 105 + 20);
@@ -285,7 +285,7 @@ TEST_F(Readback, StoredTextOf65535BytesThatNeverCome) {
 
 TEST_F(Readback, StoredSubtitleFromADeviceThatAnswersForever) {
   answerForever(kSubtitle9, '\x01');  // header 01 01 01 01: 257 text bytes follow
-  const QString text = Get_JzZm(ctx, 9);
+  const QString text = doneValue(Get_JzZm(ctx, 9));
   EXPECT_TRUE(text.startsWith(QStringLiteral("(地址码 9 的设备)  字幕为48x48点阵,信息内容是：\r\n\r\n"))) << s(text);
   EXPECT_LT(clock.nowMs(), 5000);
   EXPECT_FALSE(line.isOpen());
@@ -293,7 +293,7 @@ TEST_F(Readback, StoredSubtitleFromADeviceThatAnswersForever) {
 
 TEST_F(Readback, StoredSubtitleItemUsesText1) {
   station.Text1 = QStringLiteral("300");
-  EXPECT_FALSE(ReadStoredSubtitle(ctx).has_value());
+  EXPECT_FALSE(doneValue(ReadStoredSubtitle(ctx)).has_value());
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
   EXPECT_EQ(s(op.messages[0].message.text), "地址码必须为0-255的十进制数");
@@ -301,7 +301,7 @@ TEST_F(Readback, StoredSubtitleItemUsesText1) {
 
   station.Text1 = QStringLiteral("9");
   answer(kSubtitle9, QStringLiteral("01300000"));
-  const auto text = ReadStoredSubtitle(ctx);
+  const auto text = doneValue(ReadStoredSubtitle(ctx));
   ASSERT_TRUE(text.has_value());
   EXPECT_EQ(s(*text), "(地址码 9 的设备)  无静止字幕！");
 }

@@ -22,8 +22,6 @@ class SilentOperator final : public Operator {
   void showNotice(const QString&) override {}
   void hideNotice() override {}
   void beep() override {}
-  void setMainWindowEnabled(bool) override {}
-  void restoreMainWindow() override {}
   QStringList messages;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/device_link.h"
+#include "link/link_errors.h"
 #include "link/memory_line.h"
 #include "../support/recording_operator.h"
 
@@ -168,7 +169,7 @@ TEST_F(LinkTest, NoSuchPortResetsTheSelectorBeforeTheMessage) {
   op.beforeAsk = [&](const Message& m) {
     if (m.linkError == 8002) order.append(QStringLiteral("selector"));
   };
-  link.portEntryText = [] { return QStringLiteral("COM4"); };
+  link.setEntryName(QStringLiteral("COM4"));
   line.openError = 8002;
   EXPECT_FALSE(link.OpenLink());
   EXPECT_EQ(order, QStringList{QStringLiteral("selector")});
@@ -177,7 +178,7 @@ TEST_F(LinkTest, NoSuchPortResetsTheSelectorBeforeTheMessage) {
 }
 
 TEST_F(LinkTest, PortInUseNamesTheEntry) {
-  link.portEntryText = [] { return QStringLiteral("COM3"); };
+  link.setEntryName(QStringLiteral("COM3"));
   line.openError = 8005;
   EXPECT_EQ(link.TryOpenLink(), 8005);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("串口COM3已被其它程序占用")});
@@ -232,4 +233,73 @@ TEST_F(LinkTest, AClaimedPortIsRefusedWithTheClaimsMessage) {
   line.openError = 8002;
   EXPECT_FALSE(link.OpenLink());
   EXPECT_EQ(calls, (QStringList{"claim", "claim", "release", "claim", "release"}));
+}
+
+// A cancelled request: nothing more goes out, reads fail at once, and no box says so.
+TEST_F(LinkTest, OnceCancelledNothingMoreIsWrittenReadsFailAtOnceAndNoBoxShows) {
+  CancelFlag cancel;
+  link.setCancel(&cancel);
+  ASSERT_TRUE(link.OpenLink());
+  link.SendBytes(filled(10));
+  EXPECT_EQ(link.framesWritten(), 1);
+
+  cancel.cancel();
+  const qint64 t0 = clock.nowMs();
+  link.SendBytes(filled(100));
+  EXPECT_EQ(link.fault(), kCancelled);
+  EXPECT_EQ(line.written(), filled(10));  // the cancelled frame did not go out, not even in part
+  EXPECT_EQ(link.framesWritten(), 1);
+  EXPECT_EQ(link.ReadReply(1, 5500), QStringLiteral("Err"));
+  EXPECT_EQ(clock.nowMs(), t0);  // no pause, no waiting for the timeout
+  link.ReportLinkError(link.fault());
+  EXPECT_EQ(link.lastError(), kCancelled);
+  EXPECT_TRUE(op.messages.isEmpty());
+  EXPECT_FALSE(link.OpenLink());  // a cancelled request opens nothing either
+}
+
+namespace {
+
+// The in-memory line, raising a cancel flag at the n-th look for received bytes (as a signal
+// handler would while a read waits).
+class RaisingPort final : public SerialPort {
+ public:
+  RaisingPort(SerialPort& inner, CancelFlag& flag, int atLook) : inner_(inner), flag_(flag), atLook_(atLook) {}
+  void setPortName(const QString& n) override { inner_.setPortName(n); }
+  QString portName() const override { return inner_.portName(); }
+  void setBaudRate(qint32 r) override { inner_.setBaudRate(r); }
+  qint32 baudRate() const override { return inner_.baudRate(); }
+  int open() override { return inner_.open(); }
+  void close() override { inner_.close(); }
+  bool isOpen() const override { return inner_.isOpen(); }
+  int write(const QByteArray& b) override { return inner_.write(b); }
+  qint64 bytesToWrite() override { return inner_.bytesToWrite(); }
+  qint64 bytesAvailable() override {
+    if (++looks_ == atLook_) flag_.raiseFromSignal();
+    return inner_.bytesAvailable();
+  }
+  QByteArray takeAll() override { return inner_.takeAll(); }
+  void discardInput() override { inner_.discardInput(); }
+  int fault() const override { return inner_.fault(); }
+
+ private:
+  SerialPort& inner_;
+  CancelFlag& flag_;
+  int atLook_;
+  int looks_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LinkTest, AReadWaitingForASilentDeviceStopsSoonAfterTheCancel) {
+  CancelFlag cancel;
+  RaisingPort port(line, cancel, 40);
+  DeviceLink watched(port, clock, op);
+  watched.setCancel(&cancel);
+  ASSERT_TRUE(watched.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  EXPECT_EQ(watched.ReadReply(1, 5500), QStringLiteral("Err"));
+  // One 1-ms step after each look; the 40th look raised it, the next pass stops: not 5500 ms.
+  EXPECT_EQ(clock.nowMs() - t0, 40);
+  EXPECT_EQ(watched.fault(), kCancelled);
+  EXPECT_TRUE(op.messages.isEmpty());
 }

@@ -81,7 +81,7 @@ class PtyLink : public ::testing::Test {
     ensureCoreApp();
     ASSERT_TRUE(pty.open()) << qPrintable(pty.errorString());
     port.setPortName(pty.slavePath());
-    link.portEntryText = [] { return QStringLiteral("COM1"); };
+    link.setEntryName(QStringLiteral("COM1"));
   }
   PseudoTerminal pty;
   QtSerialPort port;

@@ -138,7 +138,7 @@ TEST_P(OpenFailure, ReportsTheNumberUnderWarningAndLeavesThePortClosed) {
   RealClock clock;
   RecordingOperator op(&clock);
   DeviceLink link(port, clock, op);
-  link.portEntryText = [] { return QStringLiteral("COM3"); };
+  link.setEntryName(QStringLiteral("COM3"));
   int selectorResets = 0;
   op.beforeAsk = [&](const Message& m) {
     if (m.linkError == 8002) ++selectorResets;

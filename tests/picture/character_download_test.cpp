@@ -35,7 +35,7 @@ QString hexOf(std::initializer_list<int> bytes) {
 TEST_F(CharacterFixture, TheTextIsRenderedPackedAndSentWithTwentyMillisecondsBetween) {
   toAddress(9);
   answers[9] = QByteArray(1, '\0');
-  ASSERT_EQ(CharacterDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(CharacterDownload(pctx)), Outcome::Done);
 
   // The surface still holds the rendered text: one line of 32 rows, a multiple of 16 wide.
   ASSERT_GT(surface.width(), 0);
@@ -81,7 +81,7 @@ TEST_F(CharacterFixture, ExtraRowsAnEmptyGraySettingAndThePowerOnStore) {
   station.Combo8 = 5;
   station.Frame12.Combo17 = 10;
   station.Frame12.Text23 = QString();
-  ASSERT_EQ(CharacterDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(CharacterDownload(pctx)), Outcome::Done);
   EXPECT_EQ(station.Frame12.Text23, QStringLiteral("0"));
   const QString header = sentHex().value(0);
   EXPECT_EQ(header.mid(10, 4), QStringLiteral("002A"));  // 32 + 10 rows
@@ -104,7 +104,7 @@ TEST_P(CharacterRefusal, ShowsItsMessageClosesTheLinkAndSendsNothing) {
   station.Text13 = row.text;
   station.Frame12.Text12 = row.size;
   station.Frame12.Combo15 = row.combo15;
-  EXPECT_EQ(CharacterDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(CharacterDownload(pctx)), Outcome::Stopped);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message, row.message);
   EXPECT_TRUE(line.writes().isEmpty());
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CharacterFixture, AnEmptyQueueHidesForm2AndClosesTheLink) {
   station.Option2 = AddressMode::Queue;
-  EXPECT_EQ(CharacterDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(CharacterDownload(pctx)), Outcome::Stopped);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.text, QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！"));
   EXPECT_TRUE(line.writes().isEmpty());
@@ -145,7 +145,7 @@ TEST_F(CharacterFixture, AnEmptyQueueHidesForm2AndClosesTheLink) {
 
 TEST_F(CharacterFixture, APortThatCannotOpenStopsBeforeRendering) {
   line.openError = 8002;
-  EXPECT_EQ(CharacterDownload(pctx), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(CharacterDownload(pctx)), Outcome::LinkFailed);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
   EXPECT_TRUE(op.notices.isEmpty());
   EXPECT_EQ(surface.width(), 0);

@@ -20,20 +20,23 @@ struct PictureFixture : ::testing::Test {
   VirtualClock clock;
   MemoryLine line{clock};
   RecordingOperator op{&clock};
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, {}};
+  Context ctx{station, worker, op, files, {}};
   WorkSurface surface;
   // What the file dialog returns; each call records its start directory and filter.
   QString chosenFile;
   QStringList dialogCalls;
-  int& form2Hides = op.secondaryHides;  // the sends ask the operator to hide it
-  PictureContext pctx{ctx, surface, [this](const QString& startDir, const QString& filter) {
+  int form2Hides = 0;  // the window hides it as a send goes to the line
+  PictureContext pctx{ctx, surface,
+                      [this](const QString& startDir, const QString& filter) {
                         dialogCalls.append(startDir + QLatin1Char('|') + filter);
                         return chosenFile;
-                      }};
+                      },
+                      [this] { ++form2Hides; }};
   // The answer of each address to the delivery query; an address not listed stays silent.
   QMap<int, QByteArray> answers;
 

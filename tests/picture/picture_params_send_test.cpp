@@ -43,7 +43,7 @@ TEST_P(PictureParams, OneFrameThenTheQueueThenTheNotice) {
     station.Frame8.Text14[0] = QStringLiteral("860");
   }
   answers[5] = QByteArray(1, '\0');
-  const Outcome out = row.qrPanel ? ChangeQrPictureParams(ctx) : ChangeStaticPictureParams(ctx);
+  const Outcome out = row.qrPanel ? doneValue(ChangeQrPictureParams(ctx)) : doneValue(ChangeStaticPictureParams(ctx));
   EXPECT_EQ(out, Outcome::Done);
   EXPECT_EQ(sentHex(), row.writes);  // no delivery query follows
   EXPECT_EQ(op.noticeTexts(), QStringList{QStringLiteral("操作完成")});
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PictureFixture, AParameterChangeToAnEmptyQueueSendsNothing) {
   station.Option2 = AddressMode::Queue;
   checkRows({{3, false}});
-  EXPECT_EQ(ChangeQrPictureParams(ctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(ChangeQrPictureParams(ctx)), Outcome::Stopped);
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(op.noticeTexts().isEmpty());
   ASSERT_EQ(op.messages.size(), 1);

@@ -58,7 +58,7 @@ TEST(QrThreshold, IsTheQrBasePlus4096TimesTheGraySetting) {
 TEST_F(QrSendFixture, TheDefaultQrCodeSendsTheKnownHeaderThenTheBlockThenRestarts) {
   station.Frame8.Combo12List = QStringList{installedFontList().value(0)};
   station.Frame8.Text27 = QStringLiteral("http://www.example.com/guide");
-  EXPECT_EQ(QrCodeDownload(pctx), Outcome::Done);
+  EXPECT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Done);
   const QStringList hex = sentHex();
   ASSERT_EQ(hex.size(), 3);
   EXPECT_EQ(hex[0], QStringLiteral("5A5BFF890C008002D001D6870000000000000000141A"));
@@ -85,7 +85,7 @@ TEST_P(QrSendDecode, TheBlockAsSentReadsBackAsTheUtf8OfText27) {
   const DecodeRow& row = GetParam();
   station.Frame8.Text27 = row.text;
   station.Frame8.Text24[0] = QString::fromLatin1(row.height);
-  ASSERT_EQ(QrCodeDownload(pctx), Outcome::Done) << op.texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Done) << op.texts().join(QLatin1Char('|')).toStdString();
   const Sent s = sent();
   ASSERT_GE(s.header.size(), 22);
   const int bytesPerRow = static_cast<quint8>(s.header[4]);
@@ -108,7 +108,7 @@ TEST_F(QrSendFixture, AQueueGoesInTheHeaderAndTheRestartSendsItAsASecondWrite) {
   answers[3] = QByteArray(1, '\0');
   answers[12] = QByteArray(1, '\0');
   station.Frame8.Text26.clear();
-  ASSERT_EQ(QrCodeDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Done);
   const QStringList hex = sentHex();
   ASSERT_GE(hex.size(), 6);
   EXPECT_TRUE(hex[0].startsWith(QStringLiteral("5A5BFF890C007002D001D6870002"))) << hex[0].toStdString();
@@ -137,7 +137,7 @@ TEST_F(QrSendFixture, BadQrTextIsRefusedNothingIsSentAndNoStaleSymbolRemains) {
     }
     op.messages.clear();
     station.Frame8.Text27 = row.text;
-    EXPECT_EQ(QrCodeDownload(pctx), Outcome::Stopped) << row.name;
+    EXPECT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Stopped) << row.name;
     EXPECT_TRUE(line.writes().isEmpty()) << row.name;
     ASSERT_EQ(op.messages.size(), 1) << row.name;
     EXPECT_EQ(op.messages[0].message.text, row.message) << row.name;
@@ -158,7 +158,7 @@ TEST_F(QrSendFixture, AHeightTooSmallForTheSymbolOrEmptyIsRefused) {
   for (const auto& row : rows) {
     op.messages.clear();
     station.Frame8.Text24[0] = QString::fromUtf8(row.height);
-    EXPECT_EQ(QrCodeDownload(pctx), Outcome::Stopped) << row.height;
+    EXPECT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Stopped) << row.height;
     ASSERT_EQ(op.messages.size(), 1) << row.height;
     EXPECT_TRUE(op.messages[0].message.text.startsWith(QString::fromUtf8(row.message))) << row.height;
   }
@@ -167,7 +167,7 @@ TEST_F(QrSendFixture, AHeightTooSmallForTheSymbolOrEmptyIsRefused) {
 
 TEST_F(QrSendFixture, AnEmptyGraySettingBecomesZeroAndSelectsTheQrThreshold) {
   station.Frame8.Text24[1].clear();
-  ASSERT_EQ(QrCodeDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Done);
   EXPECT_EQ(station.Frame8.Text24[1], QStringLiteral("0"));
 }
 
@@ -182,7 +182,7 @@ TEST_F(QrSendFixture, TheLogoCarriesItsStyleAndNoCaptionThenRestarts) {
   station.Frame8.Text24[3] = QStringLiteral("20");
   toAddress(5);
   answers[5] = QByteArray(1, '\0');
-  ASSERT_EQ(LogoDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(LogoDownload(pctx)), Outcome::Done);
   const QStringList hex = sentHex();
   ASSERT_EQ(hex.size(), 4);
   // 112 x 96 at 720, 470, style 0x26, store 0, display 0, every 300 s for 20 s.
@@ -200,7 +200,7 @@ TEST_F(QrSendFixture, TheLogoCarriesItsStyleAndNoCaptionThenRestarts) {
 
 TEST_F(QrSendFixture, CancellingTheLogoDialogDoesNothing) {
   chosenFile.clear();
-  EXPECT_EQ(LogoDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(LogoDownload(pctx)), Outcome::Stopped);
   EXPECT_EQ(dialogCalls.size(), 1);
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());
@@ -210,7 +210,7 @@ TEST_F(QrSendFixture, CancellingTheLogoDialogDoesNothing) {
 TEST_F(QrSendFixture, AnEmptyQueueSendsNothing) {
   station.Option2 = AddressMode::Queue;
   checkRows({{3, false}});
-  EXPECT_EQ(QrCodeDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(QrCodeDownload(pctx)), Outcome::Stopped);
   EXPECT_TRUE(line.writes().isEmpty());
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.text,

@@ -65,7 +65,7 @@ TEST_P(PictureHeader, TheHeaderThenTenMillisecondsThenTheBlock) {
   chosenFile = savePicture(dots());
   answers[3] = answers[5] = answers[12] = QByteArray(1, '\0');
 
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   const QStringList sent = sentHex();
   ASSERT_GE(sent.size(), 2);
   EXPECT_EQ(sent[0], QString::fromLatin1(row.header));
@@ -92,13 +92,12 @@ TEST_F(PictureFixture, AWholePictureSendNoticesCheckAndEmptiedSurface) {
   toAddress(5);
   answers[5] = QByteArray(1, '\0');
   chosenFile = savePicture(dots());
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   EXPECT_EQ(dialogCalls, QStringList{dir.path() + QStringLiteral("|All files (*.bmp *.gif *.jpg *.ico *.jpeg *.png)")});
   EXPECT_EQ(sentHex().size(), 3);
   EXPECT_EQ(sentHex().value(2), QStringLiteral("5A5B05D2"));
   EXPECT_EQ(op.noticeTexts(), (QStringList{QStringLiteral("正在发送 …"), QStringLiteral("操作完成")}));
   EXPECT_TRUE(op.messages.isEmpty());
-  EXPECT_EQ(op.windowEnabled, (QList<bool>{false, true}));
   EXPECT_EQ(op.beeps, 1);
   EXPECT_EQ(form2Hides, 1);
   // The query comes after the 2000 ms notice and the closing of the link.
@@ -116,7 +115,7 @@ TEST_F(PictureFixture, AWholePictureSendNoticesCheckAndEmptiedSurface) {
 TEST_F(PictureFixture, ADisplayTimeStartsTheCountdownInText15) {
   station.Text15 = QStringLiteral("10");
   chosenFile = savePicture(dots());
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   EXPECT_TRUE(station.countdown.running);
   EXPECT_TRUE(station.countdown.CountdownOnPicture);
   EXPECT_EQ(station.countdown.CountdownTotal, 10);
@@ -128,13 +127,13 @@ TEST_F(PictureFixture, AnEmptyGraySettingSendsWithZeroAndKeepsIt) {
   gray.fill(qRgb(214, 214, 214));  // ink at g = 50, background at g = 0
   chosenFile = savePicture(gray);
   station.Frame12.Text23 = QString();
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   EXPECT_EQ(station.Frame12.Text23, QStringLiteral("0"));
   EXPECT_EQ(sentHex().value(1), QStringLiteral("000000000000000000"));
 
   line.clearRecord();
   station.Frame12.Text23 = QStringLiteral("50");
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   EXPECT_EQ(sentHex().value(1), QStringLiteral("FFFFFFFFFFFFFFFF00"));
 }
 
@@ -142,14 +141,14 @@ TEST_F(PictureFixture, A560By474PictureIsSentWith16BytesPerRow) {
   QImage img(560, 474, QImage::Format_RGB32);
   img.fill(0xFF000000u);
   chosenFile = savePicture(img);
-  ASSERT_EQ(PictureDownload(pctx), Outcome::Done);
+  ASSERT_EQ(doneValue(PictureDownload(pctx)), Outcome::Done);
   EXPECT_TRUE(sentHex().value(0).startsWith(QStringLiteral("5A5BFF881000600001")));
   EXPECT_EQ(sentHex().value(1), HexReply(QByteArray(96 * 16, '\xFF')) + QStringLiteral("00"));
 }
 
 TEST_F(PictureFixture, CancellingTheDialogDoesNothing) {
   chosenFile.clear();
-  EXPECT_EQ(PictureDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::Stopped);
   EXPECT_EQ(dialogCalls.size(), 1);
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_TRUE(op.notices.isEmpty());
@@ -159,7 +158,7 @@ TEST_F(PictureFixture, CancellingTheDialogDoesNothing) {
 TEST_F(PictureFixture, AnEmptyOrZeroPictureHeightIsRefusedBeforeTheDialog) {
   for (const QString& height : {QString(), QStringLiteral("0")}) {
     station.Frame12.Text5 = height;
-    EXPECT_EQ(PictureDownload(pctx), Outcome::Stopped);
+    EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::Stopped);
   }
   EXPECT_TRUE(dialogCalls.isEmpty());
   ASSERT_EQ(op.messages.size(), 2);
@@ -172,7 +171,7 @@ TEST_F(PictureFixture, APictureOverADeviceLimitShowsThePictureMessage) {
   tall.fill(0xFF000000u);
   chosenFile = savePicture(tall);
   station.Frame12.Text5 = QStringLiteral("600");  // beyond what the box accepts when typed
-  EXPECT_EQ(PictureDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::Stopped);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message, (Message{Icon::None, QString(), QStringLiteral("图片的高度不能大于560线")}));
   EXPECT_FALSE(op.noticeVisible);
@@ -198,7 +197,7 @@ TEST_F(PictureFixture, BadFilesAreRefusedWithAMessageAndNothingIsSent) {
   for (const BadFileRow& row : rows) {
     op.messages.clear();
     chosenFile = data(row.file);
-    EXPECT_EQ(PictureDownload(pctx), Outcome::Stopped) << row.file;
+    EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::Stopped) << row.file;
     ASSERT_EQ(op.messages.size(), 1) << row.file;
     EXPECT_EQ(op.messages[0].message, (Message{Icon::Error, QStringLiteral("错误"), QString::fromUtf8(row.message)})) << row.file;
     EXPECT_FALSE(op.noticeVisible) << row.file;
@@ -211,7 +210,7 @@ TEST_F(PictureFixture, AnEmptyQueueSendsNothing) {
   station.Option2 = AddressMode::Queue;
   checkRows({{3, false}});
   chosenFile = savePicture(dots());
-  EXPECT_EQ(PictureDownload(pctx), Outcome::Stopped);
+  EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::Stopped);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message,
             (Message{Icon::Error, QString(), QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！")}));
@@ -222,7 +221,7 @@ TEST_F(PictureFixture, AnEmptyQueueSendsNothing) {
 TEST_F(PictureFixture, APortThatCannotOpenOrVanishesStopsTheSend) {
   chosenFile = savePicture(dots());
   line.openError = 8002;
-  EXPECT_EQ(PictureDownload(pctx), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::LinkFailed);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
   EXPECT_EQ(op.messages[0].message.text, QStringLiteral("该串口不存在！"));
@@ -231,7 +230,7 @@ TEST_F(PictureFixture, APortThatCannotOpenOrVanishesStopsTheSend) {
   line.openError = 0;
   line.cutAfterBytes = 100;
   op.messages.clear();
-  EXPECT_EQ(PictureDownload(pctx), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(PictureDownload(pctx)), Outcome::LinkFailed);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
   EXPECT_FALSE(line.isOpen());

@@ -104,7 +104,14 @@ class Soak {
  private:
   MainWindow& w() { return app_.window(); }
 
-  void settle() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+  // Lets the window run until the operation it started has come back from the line's worker (a
+  // minute at most): a click made while one runs would be dropped.
+  void settle() {
+    QElapsedTimer waited;
+    waited.start();
+    do QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (app_.busy() && waited.elapsed() < 60000);
+  }
   void click(QWidget* control, const char* step) {
     step_ = QString::fromLatin1(step);
     ++actions_;

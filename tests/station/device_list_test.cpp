@@ -36,11 +36,12 @@ struct DeviceList : ::testing::Test {
   VirtualClock clock;
   MemoryLine line{clock};
   RecordingOperator op{&clock};
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, {}};
+  Context ctx{station, worker, op, files, {}};
 
   QString programPath(const QString& name) const { return QDir(dir.path()).filePath(name); }
   QString savedPath(const QString& name) const { return QDir(files.savefilesDir()).filePath(name); }

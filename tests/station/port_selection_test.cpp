@@ -16,14 +16,14 @@ struct PortSelection : ::testing::Test {
   VirtualClock clock;
   MemoryLine line{clock};
   RecordingOperator op{&clock};
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, [](int i) { return QStringLiteral("/dev/ttyUSB%1").arg(i - 1); }};
+  Context ctx{station, worker, op, files, [](int i) { return QStringLiteral("/dev/ttyUSB%1").arg(i - 1); }};
 
   PortSelection() {
-    bindPortSelection(ctx);
     station.Combo2 = 7;
     station.Combo1Visible = true;
   }
@@ -38,7 +38,7 @@ TEST(LinkStatus, TextOfTheLabel) {
 }
 
 TEST_F(PortSelection, AFreePortIsTestedRememberedAndShown) {
-  EXPECT_EQ(SelectPort(ctx, 3), 0);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 3)), 0);
   EXPECT_EQ(line.portName(), QStringLiteral("/dev/ttyUSB2"));
   ASSERT_EQ(line.events().size(), 2);  // opened and closed at once, without pauses
   EXPECT_EQ(line.events()[0].atMs, line.events()[1].atMs);
@@ -51,7 +51,7 @@ TEST_F(PortSelection, AFreePortIsTestedRememberedAndShown) {
 
 TEST_F(PortSelection, AMissingPortTurnsTheSelectorToClosed) {
   line.openError = 8002;
-  EXPECT_EQ(SelectPort(ctx, 5), 8002);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 5)), 8002);
   EXPECT_EQ(station.Combo1, 0);
   EXPECT_EQ(comTxt(), QStringLiteral("0"));
   EXPECT_TRUE(station.Label25.startsWith(QStringLiteral("  串 口：关闭")));
@@ -61,11 +61,11 @@ TEST_F(PortSelection, AMissingPortTurnsTheSelectorToClosed) {
 }
 
 TEST_F(PortSelection, APortInUseKeepsTheFormerChoiceOnFile) {
-  ASSERT_EQ(SelectPort(ctx, 2), 0);
+  ASSERT_EQ(doneValue(SelectPort(ctx, 2)), 0);
   const QString label = station.Label25;
   line.openError = 8005;
   station.Combo1Visible = true;
-  EXPECT_EQ(SelectPort(ctx, 3), 8005);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 3)), 8005);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("串口COM3已被其它程序占用")});
   EXPECT_EQ(comTxt(), QStringLiteral("2"));
   EXPECT_EQ(station.Label25, label);
@@ -74,7 +74,7 @@ TEST_F(PortSelection, APortInUseKeepsTheFormerChoiceOnFile) {
 }
 
 TEST_F(PortSelection, ClosedWritesZeroAndTouchesNoPort) {
-  EXPECT_EQ(SelectPort(ctx, 0), 0);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 0)), 0);
   EXPECT_EQ(comTxt(), QStringLiteral("0"));
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_TRUE(station.Label25.contains(QStringLiteral("关闭")));
@@ -83,7 +83,7 @@ TEST_F(PortSelection, ClosedWritesZeroAndTouchesNoPort) {
 TEST_F(PortSelection, DuringStartUpThePortIsNotProbed) {
   station.Form2Visible = true;
   line.openError = 8002;  // would fail if it were opened
-  EXPECT_EQ(SelectPort(ctx, 4), 0);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 4)), 0);
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_EQ(comTxt(), QStringLiteral("4"));
   EXPECT_TRUE(station.Label25.contains(QStringLiteral("COM4")));
@@ -92,7 +92,7 @@ TEST_F(PortSelection, DuringStartUpThePortIsNotProbed) {
 
 TEST_F(PortSelection, AnOpenPortCannotBeSwitched) {
   ASSERT_TRUE(link.OpenLink());
-  EXPECT_EQ(SelectPort(ctx, 4), 8000);
+  EXPECT_EQ(doneValue(SelectPort(ctx, 4)), 8000);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("Operation not valid while the port is opened")});
 }
 
@@ -100,16 +100,16 @@ TEST_F(PortSelection, ARawNetworkLineSaysOnceThatRatesStayHere) {
   const QStringList names{QStringLiteral("tcp://10.0.0.5:4001"), QStringLiteral("rfc2217://10.0.0.5:2217"),
                           QStringLiteral("/dev/serial/by-id/usb-adapter-port0")};
   ctx.portDevice = [&](int i) { return names.value(i - 1); };
-  ASSERT_EQ(SelectPort(ctx, 1), 0);
+  ASSERT_EQ(doneValue(SelectPort(ctx, 1)), 0);
   EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM1\r\n  波特率：115200BPS\r\n  原始TCP：波特率改不了"));
   station.Combo2 = 3;  // a rate change keeps the one note
   refreshLinkStatus(station);
   EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM1\r\n  波特率：9600BPS\r\n  原始TCP：波特率改不了"));
   for (const int entry : {2, 3}) {  // the rate reaches these lines: no note
-    ASSERT_EQ(SelectPort(ctx, entry), 0);
+    ASSERT_EQ(doneValue(SelectPort(ctx, entry)), 0);
     EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM%1\r\n\r\n  波特率：9600BPS").arg(entry));
   }
-  SelectPort(ctx, 0);
+  doneValue(SelectPort(ctx, 0));
   EXPECT_EQ(station.Label25, QStringLiteral("  串 口：关闭\r\n\r\n  波特率：9600BPS"));
 }
 
@@ -141,7 +141,7 @@ TEST_F(PortSelection, TheLabelTellsWhatBrokeTheChosenLine) {
     EXPECT_EQ(station.Label25, expected) << row.state;
   }
   // Choosing the port again starts afresh.
-  ASSERT_EQ(SelectPort(ctx, 4), 0);
+  ASSERT_EQ(doneValue(SelectPort(ctx, 4)), 0);
   EXPECT_EQ(station.lineState, 0);
   EXPECT_EQ(station.Label25, QStringLiteral("  串 口：COM4\r\n\r\n  波特率：115200BPS"));
 }

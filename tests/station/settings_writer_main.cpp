@@ -59,10 +59,10 @@ int main(int argc, char* argv[]) {
   caption::VirtualClock clock;
   caption::MemoryLine line{clock};
   caption::testing::RecordingOperator op{&clock};
-  caption::DeviceLink link{line, clock, op};
+  caption::LineWorker worker{line, clock, caption::LineWorker::Mode::Inline, &op};
   SaveFiles files{QString::fromLocal8Bit(argv[1])};
   Station station;
-  Context ctx{station, link, op, files, {}};
+  Context ctx{station, worker, op, files, {}};
 
   const char* mode = argv[2];
   if (std::strcmp(mode, "old") == 0) return writeSet(ctx, 0) ? 0 : 1;

@@ -11,7 +11,6 @@ using caption::testing::StationFixture;
 namespace {
 
 struct Startup : StationFixture {
-  Startup() { bindPortSelection(ctx); }
   // The file-driven steps of the start-up sequence, in their order.
   void start() {
     station.Form2Visible = true;
@@ -21,7 +20,7 @@ struct Startup : StationFixture {
     restoreSendMode(ctx);
     station.Form2Visible = false;
     station.StartupDone = true;
-    testSavedPort(ctx);
+    doneValue(testSavedPort(ctx));
   }
 };
 

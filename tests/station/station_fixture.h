@@ -17,11 +17,12 @@ struct StationFixture : ::testing::Test {
   VirtualClock clock;
   MemoryLine line{clock};
   RecordingOperator op{&clock};
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }};
+  Context ctx{station, worker, op, files, [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }};
 
   // Writes raw bytes to a file of savefiles (or of the program directory).
   void putSaved(const QString& name, const QByteArray& bytes, bool programDir = false) {

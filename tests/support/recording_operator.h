@@ -44,9 +44,6 @@ class RecordingOperator final : public Operator {
     noticeVisible = false;
   }
   void beep() override { ++beeps; }
-  void setMainWindowEnabled(bool enabled) override { windowEnabled.append(enabled); }
-  void restoreMainWindow() override { ++restores; }
-  void hideSecondaryWindow() override { ++secondaryHides; }
 
   // The texts of the message boxes, in order.
   QStringList texts() const {
@@ -66,12 +63,9 @@ class RecordingOperator final : public Operator {
   std::function<void(const Message&)> beforeAsk;
   QList<Shown> messages;
   QList<Notice> notices;
-  QList<bool> windowEnabled;
   std::deque<Answer> answers;
   bool noticeVisible = false;
   int beeps = 0;
-  int restores = 0;
-  int secondaryHides = 0;
 
  private:
   qint64 now() const { return clock_ ? clock_->nowMs() : 0; }

@@ -14,7 +14,7 @@ using AutoClose = TextFixture;
 
 TEST_F(AutoClose, ZeroSendsNothing) {
   station.Text18 = QStringLiteral("0");
-  FinishTextSend(ctx);
+  doneValue(FinishTextSend(ctx));
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_FALSE(station.countdown.running);
   EXPECT_EQ(clock.nowMs(), 0);
@@ -23,7 +23,7 @@ TEST_F(AutoClose, ZeroSendsNothing) {
 TEST_F(AutoClose, ThirtySecondsAfterABroadcastScroll) {
   station.RichTextBox1 = QStringLiteral("AB");
   station.Text18 = QStringLiteral("30");
-  ASSERT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  ASSERT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   ASSERT_EQ(sentHex().last(), QStringLiteral("5A5BFF2400001E01"));
   // After the send closed the link: 100 ms, 20 ms, the open (5 ms) and 2 ms before the write.
   const auto& events = line.events();
@@ -40,20 +40,20 @@ TEST_F(AutoClose, StaticTextToAQueue) {
   station.Text18 = QStringLiteral("300");
   station.Option2 = AddressMode::Queue;
   checkRows({{3, true}, {12, true}});
-  FinishTextSend(ctx);
+  doneValue(FinishTextSend(ctx));
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF2402012C00030C"});
 }
 
 TEST_F(AutoClose, ValuesAbove32767TravelAsUnsigned16Bits) {
   station.Text18 = QStringLiteral("60000");
-  FinishTextSend(ctx);
+  doneValue(FinishTextSend(ctx));
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF2400EA6001"});
 }
 
 TEST_F(AutoClose, PictureModesSendButCountNothingInText18) {
   station.Combo8 = 4;
   station.Text18 = QStringLiteral("5");
-  FinishTextSend(ctx);
+  doneValue(FinishTextSend(ctx));
   EXPECT_EQ(writtenHex(), QStringList{"5A5BFF2400000500"});
   EXPECT_FALSE(station.countdown.running);
 }
@@ -61,7 +61,7 @@ TEST_F(AutoClose, PictureModesSendButCountNothingInText18) {
 TEST_F(AutoClose, EmptyQueueLeavesTheCountdownIdle) {
   station.Text18 = QStringLiteral("5");
   station.Option2 = AddressMode::Queue;
-  FinishTextSend(ctx);
+  doneValue(FinishTextSend(ctx));
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_FALSE(station.countdown.running);
   EXPECT_EQ(op.messages.size(), 1);

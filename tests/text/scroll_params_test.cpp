@@ -25,7 +25,7 @@ struct ScrollParamsTest : TextFixture {
   // The panel opened, then "设置".
   Outcome openAndSet() {
     OpenScrollParams(ctx);
-    return SendScrollParams(ctx);
+    return doneValue(SendScrollParams(ctx));
   }
 };
 
@@ -60,7 +60,6 @@ TEST_F(ScrollParamsTest, SetSavesAndSendsToEveryDevice) {
   EXPECT_EQ(op.noticeTexts(), QStringList{QStringLiteral("设置完成！")});
   ASSERT_GE(op.notices.size(), 2);
   EXPECT_EQ(op.notices[1].atMs - op.notices[0].atMs, 1000);
-  EXPECT_TRUE(op.windowEnabled.isEmpty());  // the window stays enabled
   EXPECT_EQ(op.beeps, 1);
   EXPECT_TRUE(op.messages.isEmpty());
   EXPECT_FALSE(line.isOpen());
@@ -82,7 +81,7 @@ TEST_F(ScrollParamsTest, WithSaveClearedTheFileKeepsItsContent) {
   OpenScrollParams(ctx);
   station.Combo7[5] = 3;
   station.Check6 = false;
-  EXPECT_EQ(SendScrollParams(ctx), Outcome::Done);
+  EXPECT_EQ(doneValue(SendScrollParams(ctx)), Outcome::Done);
   EXPECT_EQ(saved(QStringLiteral("GDCS.txt")), QByteArray("1800550203190C0B010007"));
   // Speed 3, and byte 10 without its lowest bit: 0E.
   EXPECT_EQ(sentHex().value(1), QStringLiteral("1A0055020319" "0C03" "04700E001E" "3C"));
@@ -130,7 +129,7 @@ TEST_F(ScrollParamsTest, IndexesOutsideTheListsNeverReachTheFrame) {
   OpenScrollParams(ctx);
   station.Combo7 = {99, -1, 8, 46, 46, 16, 64, 8, 19};
   station.Text16 = QStringLiteral("9999");
-  EXPECT_EQ(SendScrollParams(ctx), Outcome::Done);
+  EXPECT_EQ(doneValue(SendScrollParams(ctx)), Outcome::Done);
   // Each value brought to the end of its list: 24, 590, 0, 7, 45, 45, 15, 63, 7, 18.
   EXPECT_EQ(sentHex().value(1), QStringLiteral("1A024E00072D2D0FFC2725001E" "BE"));
   EXPECT_EQ(saved(QStringLiteral("GDCS.txt")), QByteArray("18024E00072D2D0F3F0712"));
@@ -152,7 +151,7 @@ TEST_P(ScrollParamFields, EmptyAndWideValues) {
   OpenScrollParams(ctx);
   station.Text16 = QString::fromUtf8(row.text16);
   station.Text17 = QString::fromUtf8(row.text17);
-  const Outcome outcome = SendScrollParams(ctx);
+  const Outcome outcome = doneValue(SendScrollParams(ctx));
   if (*row.block) {
     EXPECT_EQ(outcome, Outcome::Done);
     EXPECT_EQ(sentHex().value(1), QString::fromLatin1(row.block));

@@ -45,14 +45,13 @@ QString block(int lines, int width) {
 
 TEST_F(StaticSend, BigFontBroadcast) {
   station.RichTextBox1 = QStringLiteral("中文");
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   EXPECT_EQ(sentHex(), (QStringList{"5A5BFF230000000005009600000400000097", "D6D0CEC40C"}));
   // 5 ms between the frame and the block, plus the 2 ms after and before each write.
   ASSERT_EQ(line.writes().size(), 2);
   EXPECT_EQ(line.writes()[1].atMs - line.writes()[0].atMs, 9);
   EXPECT_EQ(op.noticeTexts(), (QStringList{"正在发送 …", "操作完成"}));
   EXPECT_TRUE(op.messages.isEmpty());
-  EXPECT_EQ(op.windowEnabled, (QList<bool>{false, true}));
   EXPECT_FALSE(line.isOpen());
   EXPECT_EQ(station.EditorDraft[2], QStringLiteral("中文"));
   EXPECT_TRUE(station.DraftSent[2]);
@@ -72,7 +71,7 @@ TEST_F(StaticSend, SmallFontToAQueueAsPowerOnTextWithAutoClose) {
   checkRows({{3, true}, {7, false}, {12, true}});
   answers[3] = QByteArray(1, '\0');
   answers[12] = QByteArray(1, '\0');
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   EXPECT_EQ(sentHex(), (QStringList{"5A5BFF230201020005009626000501001EAE030C", "D6D0FFCEC4F3", "5A5B03D2", "5A5B0CD2",
                                     "5A5BFF2402001E00030C"}));
   EXPECT_TRUE(op.messages.isEmpty());  // both confirmed
@@ -83,7 +82,7 @@ TEST_F(StaticSend, SmallFontToAQueueAsPowerOnTextWithAutoClose) {
 
 TEST_F(StaticSend, TheDraftIsTheTypedTextNotTheLayout) {
   station.RichTextBox1 = QString(17, QChar(0x4E2D)) + QStringLiteral("\r\n");
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   // 16 + break + 1: n = 32 + 1 + 2 = 35 code bytes, the trailing break dropped by the layout.
   EXPECT_EQ(sentHex().value(0).mid(24, 4), QStringLiteral("0023"));
   EXPECT_EQ(sentHex().value(1).mid(64, 2), QStringLiteral("FF"));
@@ -92,7 +91,7 @@ TEST_F(StaticSend, TheDraftIsTheTypedTextNotTheLayout) {
 
 TEST_F(StaticSend, ElevenLinesWarnAboutTheScanLinesAndTheSendGoesOn) {
   station.RichTextBox1 = block(11, 1);  // 528 scan lines, 3168 bytes of dots
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.text, kWarning);
   EXPECT_EQ(op.messages[0].message.title, QString());
@@ -122,7 +121,7 @@ TEST_P(StaticBuffer, TheDotBufferDecides) {
   station.Combo8 = row.mode;
   station.Combo5 = row.spacing;
   station.RichTextBox1 = block(row.lines, row.width);
-  EXPECT_EQ(SendTextMessage(ctx, 0), row.sent ? Outcome::Done : Outcome::Stopped);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), row.sent ? Outcome::Done : Outcome::Stopped);
   QStringList expected;
   if (row.warned) expected.append(kWarning);
   if (!row.sent) expected.append(kTooBig);
@@ -163,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StaticSend, ATypedBopomofoTravelsAsALineBreak) {
   station.RichTextBox1 = QStringLiteral("AㄅB");
-  SendTextMessage(ctx, 0);
+  doneValue(SendTextMessage(ctx, 0));
   EXPECT_EQ(sentHex().value(1), QStringLiteral("A3C1FFA3C2FC"));
 }
 
@@ -172,7 +171,7 @@ TEST_F(StaticSend, EmptyPositionsGetTheirFallbackBeforeTheSend) {
   station.Text4.clear();
   station.Text21.clear();
   station.Text18.clear();
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Done);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Done);
   EXPECT_EQ(station.Text4, QStringLiteral("3"));
   EXPECT_EQ(station.Text21, QStringLiteral("70"));
   EXPECT_EQ(station.Text18, QStringLiteral("0"));
@@ -190,7 +189,7 @@ TEST_F(StaticSend, WideValuesTravelAsUnsigned16Bits) {
     station.RichTextBox1 = QStringLiteral("AB");
     station.Text18 = QString::fromLatin1(r.text18);
     station.countdown = {};
-    SendTextMessage(ctx, 0);
+    doneValue(SendTextMessage(ctx, 0));
     ASSERT_FALSE(sentHex().isEmpty());
     EXPECT_EQ(sentHex()[0].mid(30, 4), QString::fromLatin1(r.bytes)) << r.text18;
     // The auto-close frame carries the same two bytes.
@@ -204,7 +203,7 @@ TEST_F(StaticSend, IndexesOutsideTheListsNeverReachTheFrame) {
   station.Combo26 = 9;
   station.Combo21 = -3;
   station.Text4 = QStringLiteral("5000");  // a text the validation would have refused
-  SendTextMessage(ctx, 0);
+  doneValue(SendTextMessage(ctx, 0));
   const QString frame = sentHex().value(0);
   EXPECT_EQ(frame.mid(12, 2), QStringLiteral("10"));    // spacing 16
   EXPECT_EQ(frame.mid(14, 4), QStringLiteral("035C"));  // offset 860
@@ -215,7 +214,7 @@ TEST_F(StaticSend, AQueueWithoutCheckedRowsSendsNothing) {
   station.RichTextBox1 = QStringLiteral("AB");
   station.Option2 = AddressMode::Queue;
   checkRows({{3, false}});
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Stopped);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Stopped);
   EXPECT_TRUE(line.events().isEmpty());
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.title, QString());
@@ -240,7 +239,7 @@ TEST_F(StaticSend, RefusalsBeforeTheBranchAndOfUnsendableText) {
     op.messages.clear();
     station.Combo1 = r.port;
     station.RichTextBox1 = QString::fromUtf8(r.text);
-    EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Stopped) << r.message;
+    EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Stopped) << r.message;
     ASSERT_EQ(op.messages.size(), 1) << r.message;
     EXPECT_EQ(op.messages[0].message.title, QStringLiteral("错误"));
     EXPECT_EQ(op.messages[0].message.text, QString::fromUtf8(r.message));
@@ -251,7 +250,7 @@ TEST_F(StaticSend, RefusalsBeforeTheBranchAndOfUnsendableText) {
 TEST_F(StaticSend, AMissingPortStopsBeforeTheLayout) {
   line.openError = 8002;
   station.RichTextBox1 = block(8, 16);  // would be refused by the buffer check
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::LinkFailed);
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
   EXPECT_FALSE(station.DraftSent[2]);
@@ -262,7 +261,7 @@ TEST_F(StaticSend, APortThatVanishesMidSendIsReportedAndNotVerified) {
   station.Option2 = AddressMode::Specified;
   station.Text1 = QStringLiteral("7");
   line.cutAfterBytes = 30;  // the frame passes, the block breaks
-  EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::LinkFailed);
+  EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::LinkFailed);
   ASSERT_EQ(op.messages.size(), 1);
   EXPECT_EQ(op.messages[0].message.title, QStringLiteral("警告！"));
   EXPECT_FALSE(line.isOpen());
@@ -274,7 +273,7 @@ TEST_F(StaticSend, PictureModesNeverTakeTheStaticBranch) {
   station.RichTextBox1 = QStringLiteral("AB");
   for (int mode : {4, 5, 6}) {
     station.Combo8 = mode;
-    EXPECT_EQ(SendTextMessage(ctx, 0), Outcome::Stopped) << mode;
+    EXPECT_EQ(doneValue(SendTextMessage(ctx, 0)), Outcome::Stopped) << mode;
   }
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());

@@ -19,11 +19,12 @@ struct TextFixture : ::testing::Test {
   VirtualClock clock;
   MemoryLine line{clock};
   RecordingOperator op{&clock};
-  DeviceLink link{line, clock, op};
+  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
+  DeviceLink& link = worker.link();
   QTemporaryDir dir;
   SaveFiles files{dir.path()};
   Station station;
-  Context ctx{station, link, op, files, {}};
+  Context ctx{station, worker, op, files, {}};
   // The answer of each address to the delivery query; an address not listed stays silent.
   QMap<int, QByteArray> answers;
 

@@ -22,7 +22,7 @@ TEST_P(VerifyQueue, ListsTheAddressesThatDidNotConfirm) {
   checkRows({{3, true}, {5, false}, {12, true}});
   if (!row.answer3.isEmpty()) answers[3] = row.answer3;
   if (!row.answer12.isEmpty()) answers[12] = row.answer12;
-  const QString failures = TestOK(ctx);
+  const QString failures = doneValue(TestOK(ctx));
   EXPECT_EQ(failures, QString::fromUtf8(row.failures));
   EXPECT_EQ(writtenHex(), (QStringList{"5A5B03D2", "5A5B0CD2"}));
   if (failures.isEmpty()) {
@@ -52,10 +52,10 @@ TEST_F(TextFixture, VerifyTellsWhenThePortIsGone) {
   station.Text1 = QStringLiteral("7");
   answers[7] = QByteArray(1, '\0');
   bool linkFailed = true;
-  EXPECT_EQ(TestOK(ctx, &linkFailed), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx, &linkFailed)), QString());
   EXPECT_FALSE(linkFailed);
   line.openError = 8002;
-  EXPECT_EQ(TestOK(ctx, &linkFailed), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx, &linkFailed)), QString());
   EXPECT_TRUE(linkFailed);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("该串口不存在！")});
 }
@@ -64,7 +64,7 @@ TEST_F(TextFixture, VerifySpecifiedAddressThatConfirms) {
   station.Option2 = AddressMode::Specified;
   station.Text1 = QStringLiteral("7");
   answers[7] = QByteArray(1, '\0');
-  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx)), QString());
   EXPECT_EQ(writtenHex(), QStringList{"5A5B07D2"});
   EXPECT_TRUE(op.messages.isEmpty());
   // Opened, 10 ms, the query (2 ms before), the answer, then the close.
@@ -76,17 +76,17 @@ TEST_F(TextFixture, VerifyWaitsAHundredMillisecondsPerSilentDevice) {
   station.Option2 = AddressMode::Queue;
   checkRows({{1, true}, {2, true}, {3, true}});
   const qint64 t0 = clock.nowMs();
-  EXPECT_EQ(TestOK(ctx), QStringLiteral("1, 2, 3, "));
+  EXPECT_EQ(doneValue(TestOK(ctx)), QStringLiteral("1, 2, 3, "));
   EXPECT_GE(clock.nowMs() - t0, 3 * 100);
 }
 
 TEST_F(TextFixture, NothingIsVerifiedUntickedOrBroadcast) {
   station.Option2 = AddressMode::Specified;
   station.Check1 = false;
-  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx)), QString());
   station.Check1 = true;
   station.Option2 = AddressMode::Broadcast;
-  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx)), QString());
   EXPECT_TRUE(line.writes().isEmpty());
   EXPECT_TRUE(line.events().isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());
@@ -96,7 +96,7 @@ TEST_F(TextFixture, VerifyAnEmptyQueueShowsTheQueueMessage) {
   station.Option2 = AddressMode::Queue;
   const AddressTarget before = station.target;
   op.showNotice(QStringLiteral("正在发送 …"));
-  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx)), QString());
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("你选择了“按地址队列”发送方式，但尚未编辑设备地址，或没有选择对象地址！")});
   EXPECT_FALSE(op.noticeVisible);
   EXPECT_EQ(station.target, before);
@@ -107,9 +107,9 @@ TEST_F(TextFixture, ASpecifiedAddressIsTakenByItsWholeValue) {
   station.Option2 = AddressMode::Specified;
   station.Text1 = QStringLiteral("7.0");
   answers[7] = QByteArray(1, '\0');
-  EXPECT_EQ(TestOK(ctx), QString());
+  EXPECT_EQ(doneValue(TestOK(ctx)), QString());
   EXPECT_EQ(writtenHex(), QStringList{"5A5B07D2"});
-  const auto target = resolveFor(ctx, deliveryOf(station).target);
+  const auto target = resolveFor(SendContext{link, op, QString()}, deliveryOf(station).target);
   ASSERT_TRUE(target.has_value());
   EXPECT_EQ(target->TargetAddress, 7);
 }

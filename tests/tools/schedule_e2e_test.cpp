@@ -1,6 +1,8 @@
 // captionctl schedule: the file managed from the shell, a damaged file refused, and the
 // service holding its port against a second one and stopping cleanly on SIGTERM.
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,6 +180,46 @@ TEST_F(ScheduleCtl, TheServiceSaysOnceOnStandardErrorThatItsLogCannotBeWritten) 
   const QString head = QStringLiteral("运行记录写不进去：") + dir.filePath(QStringLiteral("schedule-log.txt")) + QStringLiteral("（");
   EXPECT_EQ(err.count(QStringLiteral("运行记录写不进去：")), 1) << err.toStdString();
   EXPECT_TRUE(err.contains(head)) << err.toStdString();
+}
+
+// A stop during a long presence check (200 addresses, 197 of them silent: about 70 s of
+// asking) ends it at the next address: the service exits at once with 0 and logs how far the
+// check got.
+TEST_F(ScheduleCtl, SigtermStopsALongPresenceCheckAtTheNextAddressAndLogsIt) {
+  QStringList addresses;
+  for (int a = 1; a <= 200; ++a) addresses.append(QString::number(a));
+  const QString minuteAgo = QDateTime::currentDateTime().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "巡检", "--kind", "presence-check", "--addresses", addresses.join(','),
+                 "--start", minuteAgo})
+                .exitCode,
+            0);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("CAPTION_LOCK_DIR"), dir.path());
+  QProcess service;
+  service.setProcessEnvironment(env);
+  service.start(QStringLiteral(CAPTIONCTL_PATH), {"--program-dir", dir.path(), "--port", "sim:1,2,3", "schedule", "run"});
+  ASSERT_TRUE(service.waitForStarted(10000));
+  ASSERT_TRUE(service.waitForReadyRead(10000));
+  // Some addresses into the check (each silent one takes about 350 ms).
+  service.waitForFinished(3000);
+  ASSERT_EQ(service.state(), QProcess::Running);
+  QElapsedTimer stopping;
+  stopping.start();
+  ::kill(pid_t(service.processId()), SIGTERM);
+  ASSERT_TRUE(service.waitForFinished(10000));
+  const qint64 stoppedMs = stopping.elapsed();
+  EXPECT_EQ(service.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(service.exitCode(), 0);
+  EXPECT_LT(stoppedMs, 2000) << "a service manager waits a bounded time before it kills";
+  QFile log(dir.filePath(QStringLiteral("schedule-log.txt")));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QString logged = QString::fromUtf8(log.readAll());
+  static const QRegularExpression record(QStringLiteral("\t巡检\t[^\t]*\t已中止：已检查 (\\d+)/200 个地址"));
+  const QRegularExpressionMatch m = record.match(logged);
+  ASSERT_TRUE(m.hasMatch()) << logged.toStdString();
+  const int checked = m.captured(1).toInt();
+  EXPECT_GE(checked, 3);
+  EXPECT_LT(checked, 200);
 }
 
 }  // namespace
