@@ -6,6 +6,8 @@
 #include <QString>
 
 #include "picture/qr_code.h"
+#include "picture/start_values.h"
+#include "protocol/frames.h"
 #include "picture/text_render.h"
 #include "send/request.h"
 
@@ -20,13 +22,20 @@ struct PictureShow {
   bool operator==(const PictureShow&) const = default;
 };
 
+// A request whose caller says nothing starts from start_values.h, as a new window does.
+inline constexpr PictureShow kStaticPictureStartShow{
+    start::kPictureX, start::kPictureY, StyleByte(start::kPictureBrightness, start::kPictureBackground), 0};
+inline constexpr PictureShow kQrStartShow{start::kLogoX, start::kLogoY, kQrStyleByte, 0};
+inline constexpr PictureShow kLogoStartShow{start::kLogoX, start::kLogoY,
+                                            StyleByte(start::kLogoBrightness, start::kLogoBackground), 0};
+
 // A picture file to the static picture store (send modes 4 and 5).
 struct PictureFileRequest {
   Delivery delivery;
   QString path;          // the picture file; empty: nothing was chosen (Stopped, no message)
-  int height = 96;       // the requested height 1..310; pictures are only reduced
-  double gray = 50;      // the gray setting -650..650
-  PictureShow show;
+  int height = start::kPictureHeight;  // the requested height 1..310; pictures are only reduced
+  double gray = start::kPictureGray;   // the gray setting -650..650
+  PictureShow show = kStaticPictureStartShow;
   bool powerOn = false;  // the power-on picture (mode 5) instead of the temporary one
 };
 
@@ -34,14 +43,14 @@ struct PictureFileRequest {
 struct TextPictureRequest {
   Delivery delivery;
   TextPicture text;      // a size below 1 is refused
-  PictureShow show;
+  PictureShow show = kStaticPictureStartShow;
   bool powerOn = false;
 };
 
 // The station logo store's own timing, beside its placement.
 struct LogoTiming {
-  quint16 pause = 0;     // seconds between showings
-  quint16 showTime = 0;  // seconds each showing lasts
+  quint16 pause = start::kLogoPause;        // seconds between showings
+  quint16 showTime = start::kLogoShowTime;  // seconds each showing lasts
 };
 
 // A QR code made from a text, with a caption under it, to the logo store. The symbol is written
@@ -50,9 +59,9 @@ struct QrCodeRequest {
   Delivery delivery;
   QString text;          // the symbol's content
   QrCaption caption;     // a caption size below 1 is refused
-  int height = 96;       // the requested height of the symbol 1..310
-  double gray = 0;       // the gray setting -650..650
-  PictureShow show;      // its style is the QR code's own (kQrStyleByte)
+  int height = start::kLogoHeight;  // the requested height of the symbol 1..310
+  double gray = start::kLogoGray;   // the gray setting -650..650
+  PictureShow show = kQrStartShow;   // its style is the QR code's own (kQrStyleByte)
   LogoTiming timing;
 };
 
@@ -60,9 +69,9 @@ struct QrCodeRequest {
 struct LogoRequest {
   Delivery delivery;
   QString path;          // empty: nothing was chosen (Stopped, no message)
-  int height = 96;
-  double gray = 0;
-  PictureShow show;
+  int height = start::kLogoHeight;
+  double gray = start::kLogoGray;
+  PictureShow show = kLogoStartShow;
   LogoTiming timing;
 };
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "picture/picture_file.h"
+#include "picture/start_values.h"
 #include "picture/work_surface.h"
 
 namespace caption {
@@ -62,7 +63,7 @@ struct QrCaption {
   QString text;      // lines end in CR LF; empty: no caption
   int lineCount = 0; // `DisplayLineCount` of the caption box (used only when text is not empty)
   QString fontName;  // empty: the default family
-  int size = 16;     // S, pixels (at least 1)
+  int size = start::kCaptionSize;  // S, pixels (at least 1)
 };
 
 // The caption's line count c: 0 for an empty caption, else the display lines, at most 2.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "picture/start_values.h"
 #include "picture/work_surface.h"
 
 namespace caption {
@@ -66,11 +67,11 @@ int croppedWidth(int rightmost);
 struct TextPicture {
   QString text;
   QString fontName;
-  int size = 32;           // S, pixels (em height)
-  int extraRows = 0;       // G, blank rows added at the bottom
-  int verticalOffset = 0;  // V, pixels (negative moves up)
-  int lineSpacing = 5;     // L, pixels between lines
-  bool bold = true;
+  int size = start::kTextSize;                      // S, pixels (em height)
+  int extraRows = start::kTextExtraRows;            // G, blank rows added at the bottom
+  int verticalOffset = start::kTextVerticalOffset;  // V, pixels (negative moves up)
+  int lineSpacing = start::kTextLineSpacing;        // L, pixels between lines
+  bool bold = start::kTextBold;
 };
 
 // `RenderTextPicture`: leaves the text drawn and cropped on the surface: height

@@ -13,8 +13,5 @@ QByteArray frameHead(quint8 address, Command command) {
 
 QByteArray QueueBlock(const AddressTarget& target) { return target.AddressQueue; }
 
-quint8 StyleByte(quint8 brightness, quint8 background) {
-  return static_cast<quint8>(brightness * 32 + background);
-}
 
 }  // namespace caption

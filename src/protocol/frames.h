@@ -54,7 +54,9 @@ QByteArray frameHead(quint8 address, Command command);
 QByteArray QueueBlock(const AddressTarget& target);
 
 // `StyleByte`: brightness index (0..4) × 32 + background index (0..7; up to 31 fits).
-quint8 StyleByte(quint8 brightness, quint8 background);
+constexpr quint8 StyleByte(quint8 brightness, quint8 background) {
+  return static_cast<quint8>(brightness * 32 + background);
+}
 
 // The fixed style of a QR code: brightness "⒌黑色字符", background "⒏背景白色".
 inline constexpr quint8 kQrStyleByte = 0x87;

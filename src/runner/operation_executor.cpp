@@ -21,8 +21,6 @@ using schedule::TargetKind;
 
 namespace {
 
-constexpr int kPictureHeight = 96;
-constexpr double kPictureGray = 50;
 
 QByteArray addressBytes(const QList<int>& addresses) {
   QByteArray bytes;
@@ -106,8 +104,6 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
       PictureFileRequest r;
       r.delivery = delivery;
       r.path = content.file;
-      r.height = kPictureHeight;
-      r.gray = kPictureGray;
       r.show.displaySeconds = closeSeconds(content);
       return runResultOf(SendPictureFile(ctx_, surface_, r));
     }
@@ -116,8 +112,6 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
       r.delivery = delivery;
       r.text = content.qrData;
       r.caption = qrCaptionOf(content.text);
-      r.height = kPictureHeight;
-      r.show.style = kQrStyleByte;
       r.show.displaySeconds = closeSeconds(content);
       return runResultOf(SendQrCode(ctx_, surface_, r));
     }

@@ -6,29 +6,32 @@
 #include <QString>
 #include <QStringList>
 
+#include "picture/start_values.h"
+
 namespace caption {
 
 struct PicturePanel {
   // ---- the rendering settings `Frame11` ----
   QStringList Combo16List;              // installed font families in font-list order
   int Combo16 = 0;                      // font, index into Combo16List (-1: none selected)
-  QString Text12 = QStringLiteral("32");  // "字符点阵": character size S in pixels
-  int Combo4 = 5;                       // "行距": line spacing L = the index, 0..16
-  int Combo15 = 60;                     // "字符垂直调整": 0..120, vertical offset V = 2 × index − 120
-  int Combo17 = 0;                      // "增高": extra rows G = the index, 0..60
-  bool Check4 = true;                   // "粗体"
+  QString Text12 = QString::number(start::kTextSize);  // "字符点阵": character size S in pixels
+  int Combo4 = start::kTextLineSpacing;                // "行距": line spacing L = the index, 0..16
+  int Combo15 = (start::kTextVerticalOffset + 120) / 2;  // "字符垂直调整": 0..120, offset V = 2 × index − 120
+  int Combo17 = start::kTextExtraRows;                 // "增高": extra rows G = the index, 0..60
+  bool Check4 = start::kTextBold;                      // "粗体"
   int Option5 = 0;                      // 0 "文字横排", 1 "文字纵排"
   QString keptText;                     // the editor text kept for the way back from columns
   bool editorLocked = false;            // the editor shows the column arrangement
   int Text13Width = 0;                  // wrap width of `Text13` in pixels; 0 wraps at line breaks only
 
   // ---- the picture parameters `Frame14` and the download block `Frame10` ----
-  QString Text22 = QStringLiteral("1");    // "水平偏移", 0..860
-  QString Text9 = QStringLiteral("470");   // "垂直位移", 0..620
-  int Combo27 = 1;                         // "亮度", brightness index 0..4
-  int Combo13 = 6;                         // "背景", background index 0..7
-  QString Text5 = QStringLiteral("96");    // "图片高度": requested picture height, 0..310
-  QString Text23 = QStringLiteral("50");   // "灰度调整": gray setting g, -650..650
+  // They start as a picture request does (picture/start_values.h).
+  QString Text22 = QString::number(start::kPictureX);     // "水平偏移", 0..860
+  QString Text9 = QString::number(start::kPictureY);      // "垂直位移", 0..620
+  int Combo27 = start::kPictureBrightness;                // "亮度", brightness index 0..4
+  int Combo13 = start::kPictureBackground;                // "背景", background index 0..7
+  QString Text5 = QString::number(start::kPictureHeight);  // "图片高度": requested picture height, 0..310
+  QString Text23 = QString::number(start::kPictureGray);   // "灰度调整": gray setting g, -650..650
 };
 
 // "0" .. "16": the line spacings of `Combo4`.

@@ -14,6 +14,7 @@
 #include "protocol/target_choice.h"
 #include "station/picture_panel.h"
 #include "station/qr_panel.h"
+#include "text/text_requests.h"
 
 namespace caption {
 
@@ -85,11 +86,12 @@ struct Station {
 
   // ---- static-text layout row `Frame7`: jz_zkda_cs.txt (mode 2), jz_zkxia_cs.txt (mode 3), and
   //      jz_char_cs.txt at shut-down ----
-  int Combo5 = 5;                        // "行距", line spacing in scan lines, index 0..16
-  QString Text4 = QStringLiteral("0");   // "水平偏移", 0..860
-  QString Text21 = QStringLiteral("0");  // "垂直位置", 0..620
-  int Combo26 = 0;                       // "亮度", brightness index 0..4
-  int Combo21 = 6;                       // "背景", background index 0..7
+  // The layout row starts as a static text request does (text_requests.h).
+  int Combo5 = StaticTextLayout::kStartSpacing;                  // "行距", line spacing, index 0..16
+  QString Text4 = QString::number(StaticTextLayout{}.x);         // "水平偏移", 0..860
+  QString Text21 = QString::number(StaticTextLayout{}.y);        // "垂直位置", 0..620
+  int Combo26 = StaticTextLayout::kStartBrightness;              // "亮度", brightness index 0..4
+  int Combo21 = StaticTextLayout::kStartBackground;              // "背景", background index 0..7
 
   // ---- scroll-parameter panel `Frame15` ----
   std::array<int, 9> Combo7{24, 2, 3, 25, 12, 11, 1, 0, 7};  // its selectors' indexes

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "protocol/frames.h"
 #include "send/request.h"
 
 namespace caption {
@@ -23,12 +24,17 @@ struct ScrollTextRequest {
   quint16 autoCloseSeconds = 0;   // 0..60000; 0: the message stays
 };
 
-// Where and how a static text shows.
+// Where and how a static text shows. A caller that says nothing gets the row a new window
+// starts with (the window's selectors and captionctl's defaults are these too).
 struct StaticTextLayout {
-  int spacing = 0;     // scan lines between lines, 0..16
-  quint16 x = 0;       // horizontal offset 0..860
-  quint16 y = 0;       // vertical position 0..620
-  quint8 style = 0;    // `StyleByte` of brightness and background
+  static constexpr int kStartSpacing = 5;
+  static constexpr quint8 kStartBrightness = 0;
+  static constexpr quint8 kStartBackground = 6;
+
+  int spacing = kStartSpacing;  // scan lines between lines, 0..16
+  quint16 x = 0;                // horizontal offset 0..860
+  quint16 y = 0;                // vertical position 0..620
+  quint8 style = StyleByte(kStartBrightness, kStartBackground);  // `StyleByte` of brightness and background
 };
 
 struct StaticTextRequest {

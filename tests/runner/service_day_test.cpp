@@ -74,21 +74,21 @@ TEST(ServiceDayOnTheLine, EachSendReachesTheDevicesAtItsTimeInOrder) {
   const std::vector<std::string> expected{
       "05:00 0x22 scroll to 255 replace big",  // the default, from the start
       "07:30 0x24 auto-close to 255 after 1 s",  // the default gives way to the window
-      "07:30 0x23 static to 255 queue [1,2,7] big spacing 0 x 0 y 0 brightness 0 background 0",
+      "07:30 0x23 static to 255 queue [1,2,7] big spacing 5 x 0 y 0 brightness 0 background 6",
       "07:30 0xD2 delivery query to 1",
       "07:30 0xD2 delivery query to 2",
       "07:30 0xD2 delivery query to 7",
-      "07:30 0x23 static to 255 queue [7] big spacing 0 x 0 y 0 brightness 0 background 0",
+      "07:30 0x23 static to 255 queue [7] big spacing 5 x 0 y 0 brightness 0 background 6",
       "07:30 0xD2 delivery query to 7",
       "09:00 0x24 auto-close to 255 queue [1,2,7] after 1 s",  // the interrupt covers the window
       "09:00 0x22 scroll to 255 replace big",
       "09:00 0x24 auto-close to 255 after 600 s",  // and ends by itself at 09:10
-      "09:10 0x23 static to 255 queue [1,2,7] big spacing 0 x 0 y 0 brightness 0 background 0 close 1200 s",
+      "09:10 0x23 static to 255 queue [1,2,7] big spacing 5 x 0 y 0 brightness 0 background 6 close 1200 s",
       "09:10 0xD2 delivery query to 1",
       "09:10 0xD2 delivery query to 2",
       "09:10 0xD2 delivery query to 7",
       "09:10 0x24 auto-close to 255 queue [1,2,7] after 1200 s",
-      "09:10 0x23 static to 255 queue [7] big spacing 0 x 0 y 0 brightness 0 background 0 close 1200 s",
+      "09:10 0x23 static to 255 queue [7] big spacing 5 x 0 y 0 brightness 0 background 6 close 1200 s",
       "09:10 0xD2 delivery query to 7",
       "09:10 0x24 auto-close to 255 queue [7] after 1200 s",
       "09:30 0x22 scroll to 255 replace big",  // the default again
