@@ -30,7 +30,8 @@ std::optional<BadCharacter> findUnsendable(const QString& text);
 // LFs are removed (a text made only of them is kept whole); a space becomes A1 A1, a CR or an
 // LF one A1, a single-byte code 17..127 becomes A3 followed by code + 0x80, a double-byte
 // character its two bytes. Precondition: findUnsendable(text) is empty (other characters are
-// skipped). The `CodeString` of the Parts is the hex text of these bytes.
+// skipped). These bytes are what a scroll frame carries: ScrollSizeBlock counts them, and
+// CheckScrollLength (text/) measures a message as half their number.
 QByteArray EncodeScrollText(const QString& text);
 
 }  // namespace caption

@@ -57,7 +57,13 @@ struct Row {
   std::vector<const char*> rows;
 };
 
-std::string shown(const DecodedRow& r) { return (r.damaged ? "!" : "") + r.meaning.toStdString(); }
+// Built by appending: "!" + std::string at -O3 draws a false -Wrestrict from GCC 12's inlined insert.
+std::string shown(const DecodedRow& r) {
+  std::string out;
+  if (r.damaged) out += '!';
+  out += r.meaning.toStdString();
+  return out;
+}
 
 std::vector<std::string> decodeAll(const Steps& steps) {
   LineDecoder d;

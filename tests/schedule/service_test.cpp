@@ -41,8 +41,15 @@ class ServiceDay : public ::testing::Test {
     std::vector<std::string> out;
     for (const RecordedRun& r : executor.runs) {
       std::string line = local(r.wallSeconds).substr(11) + " " + kindName(r.content.kind).toStdString();
-      if (r.content.kind == ContentKind::Close) line += "(" + kindName(r.content.closes).toStdString() + ")";
-      else if (!r.content.text.isEmpty()) line += " " + r.content.text.toStdString();
+      // Appended piece by piece: a literal + std::string here draws a false -Wrestrict at -O3.
+      if (r.content.kind == ContentKind::Close) {
+        line += '(';
+        line += kindName(r.content.closes).toStdString();
+        line += ')';
+      } else if (!r.content.text.isEmpty()) {
+        line += ' ';
+        line += r.content.text.toStdString();
+      }
       if (r.content.closeAfterSeconds > 0) line += " auto=" + std::to_string(r.content.closeAfterSeconds);
       line += " -> " + targetDisplay(r.target).toStdString();
       out.push_back(line);
