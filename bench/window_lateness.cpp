@@ -25,7 +25,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/station_app.h"
+#include "app/main/station_app.h"
 
 using namespace caption;
 using caption::app::StationApp;

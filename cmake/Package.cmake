@@ -1,6 +1,6 @@
 # Installation under a prefix and the Debian package (CPack). The programs go to bin, their
 # data to share/caption-station: an installed program finds its help texts there, as
-# ../share/caption-station from its own folder (src/station/program_dir.h), and keeps the
+# ../share/caption-station from its own folder (src/window_model/program_dir.h), and keeps the
 # user's files in ~/.local/share/caption-station.
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -3,7 +3,7 @@
 // writing it back and loading again must give the same rows.
 
 #include "fuzz_support.h"
-#include "station/device_list.h"
+#include "window_model/device_list.h"
 
 #include <QSet>
 

@@ -16,7 +16,7 @@
 #include "link/device_link.h"
 #include "link/memory_line.h"
 #include "send/send_steps.h"
-#include "station/context.h"
+#include "window_model/context.h"
 
 namespace caption::fuzz {
 

@@ -3,11 +3,11 @@
 // are missing). Then start-up restores the station from them, and the panels read theirs.
 
 #include "fuzz_support.h"
-#include "station/picture_params.h"
-#include "station/send_mode.h"
-#include "station/startup.h"
-#include "station/static_params.h"
-#include "station/scroll_params_panel.h"
+#include "window_model/picture_params.h"
+#include "window_model/send_mode.h"
+#include "window_model/startup.h"
+#include "window_model/static_params.h"
+#include "window_model/scroll_params_panel.h"
 
 namespace {
 

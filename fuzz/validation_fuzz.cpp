@@ -3,7 +3,7 @@
 // text comes with a message and a fallback, and the fallback itself passes the same check.
 
 #include "fuzz_support.h"
-#include "station/validation.h"
+#include "window_model/validation.h"
 
 CAPTION_FUZZ_CORE_APP()
 

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.h"
 #include "protocol/bytes.h"
-#include "app/station_requests.h"
+#include "window_sends/requests.h"
 #include "send/verify.h"
 
 #include <QRegularExpression>

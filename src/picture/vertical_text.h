@@ -1,7 +1,7 @@
 #pragma once
 // The column arrangement of the picture text ("文字纵排"): the display lines of a wrapping text
 // box, and the arrangement that turns them into columns read right to left. Text in, text out;
-// the editor's side is app/station_vertical_text.h.
+// the editor's side is window_sends/vertical_text.h.
 
 #include <QFont>
 #include <QString>

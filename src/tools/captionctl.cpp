@@ -3,8 +3,8 @@
 #include "lines/port_table.h"
 #include "link/network_address.h"
 #include "link/port_map.h"
-#include "station/port_selection.h"
-#include "station/program_dir.h"
+#include "window_model/port_selection.h"
+#include "window_model/program_dir.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

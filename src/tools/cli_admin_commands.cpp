@@ -4,8 +4,8 @@
 
 #include "device/admin.h"
 #include "device/font_download.h"
-#include "station/numbers.h"
-#include "station/validation.h"
+#include "window_model/numbers.h"
+#include "window_model/validation.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

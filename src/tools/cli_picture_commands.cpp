@@ -10,7 +10,7 @@
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
-#include "station/numbers.h"
+#include "window_model/numbers.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

@@ -7,8 +7,8 @@
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
-#include "station/numbers.h"
-#include "station/station.h"
+#include "window_model/numbers.h"
+#include "window_model/station.h"
 #include "tools/cli_commands.h"
 
 namespace caption {

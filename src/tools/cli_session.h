@@ -10,7 +10,7 @@
 #include "link/line_trace.h"
 #include "lines/named_port.h"
 #include "send/send_steps.h"
-#include "station/save_files.h"
+#include "window_model/save_files.h"
 #include "tools/captionctl.h"
 #include "tools/console_operator.h"
 #include "worker/line_worker.h"

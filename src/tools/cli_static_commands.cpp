@@ -4,9 +4,9 @@
 // value, or the window's initial value when nothing is saved.
 #include "tools/cli_commands.h"
 
-#include "station/picture_panel.h"
-#include "station/static_params.h"
-#include "app/station_scroll_params.h"
+#include "window_model/picture_panel.h"
+#include "window_model/static_params.h"
+#include "window_sends/scroll_params.h"
 #include "text/static_send.h"
 
 namespace caption {

@@ -23,8 +23,8 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
-#include "app/preview_window.h"
-#include "app/station_app.h"
+#include "app/preview/preview_window.h"
+#include "app/main/station_app.h"
 #include "station_window_fixture.h"
 
 using namespace caption;

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "app/form2.h"
+#include "app/main/form2.h"
 
 namespace caption::app {
 namespace {

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <set>
 
-#include "app/line_monitor_window.h"
-#include "app/picture_panel.h"
+#include "app/monitor/line_monitor_window.h"
+#include "app/main/picture_panel.h"
 #include "station_window_fixture.h"
 
 using namespace caption;

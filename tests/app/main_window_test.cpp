@@ -27,7 +27,7 @@
 #include <QTreeWidget>
 #include <functional>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 #include "app/shapes.h"
 
 namespace caption::app {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 #include "app/shapes.h"
 
 namespace caption::app {

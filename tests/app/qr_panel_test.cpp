@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/picture_panel.h"
-#include "app/qr_panel.h"
-#include "app/station_app.h"
+#include "app/main/picture_panel.h"
+#include "app/main/qr_panel.h"
+#include "app/main/station_app.h"
 #include "station_window_fixture.h"
 #include "sim/virtual_device.h"
 

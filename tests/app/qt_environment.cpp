@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <memory>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/schedule_entry_dialog.h"
+#include "app/schedule/schedule_entry_dialog.h"
 
 namespace caption::app {
 namespace {

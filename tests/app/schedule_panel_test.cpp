@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 #include <deque>
 
-#include "app/schedule_panel.h"
-#include "app/schedule_timeline.h"
+#include "app/schedule/schedule_panel.h"
+#include "app/schedule/schedule_timeline.h"
 #include "schedule/run_log.h"
 
 namespace caption::app {

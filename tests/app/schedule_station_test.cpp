@@ -5,7 +5,7 @@
 #include <QShortcut>
 #include <QTableWidget>
 
-#include "app/schedule_panel.h"
+#include "app/schedule/schedule_panel.h"
 #include "station_window_fixture.h"
 
 namespace caption::app::testing {

@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "app/main/main_window.h"
 
 namespace caption::app {
 namespace {

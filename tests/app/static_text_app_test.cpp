@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/station_app.h"
+#include "app/main/station_app.h"
 #include "station_window_fixture.h"
 #include "sim/text_content.h"
 

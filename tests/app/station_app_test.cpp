@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/station_app.h"
+#include "app/main/station_app.h"
 #include "station_window_fixture.h"
 #include "protocol/gbk.h"
 #include "sim/virtual_device.h"

@@ -15,7 +15,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/station_app.h"
+#include "app/main/station_app.h"
 #include "sim/virtual_device.h"
 
 namespace caption::app::testing {

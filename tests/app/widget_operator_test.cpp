@@ -13,8 +13,8 @@
 #include <QWindow>
 #include <QTest>
 
-#include "app/main_window.h"
-#include "app/widget_operator.h"
+#include "app/main/main_window.h"
+#include "app/main/widget_operator.h"
 
 namespace caption::app {
 namespace {

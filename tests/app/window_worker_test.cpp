@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/station_app.h"
+#include "app/main/station_app.h"
 #include "link/line_monitor.h"
 #include "protocol/frames.h"
 

@@ -1,7 +1,7 @@
 // Baud change, address writing and the factory options, on the in-memory line in virtual time.
 #include "../text/text_fixture.h"
 
-#include "app/station_device_sends.h"
+#include "window_sends/device_sends.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

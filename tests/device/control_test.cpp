@@ -1,7 +1,7 @@
 // Display functions, display items, captions off/on and restart, on the in-memory line.
 #include "../text/text_fixture.h"
 
-#include "app/station_device_sends.h"
+#include "window_sends/device_sends.h"
 #include "send/restart.h"
 
 using namespace caption;

@@ -4,7 +4,7 @@
 
 #include "../text/text_fixture.h"
 
-#include "app/station_device_sends.h"
+#include "window_sends/device_sends.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

@@ -7,7 +7,7 @@
 
 #include "../text/text_fixture.h"
 
-#include "app/station_device_sends.h"
+#include "window_sends/device_sends.h"
 
 namespace caption::testing {
 

@@ -2,7 +2,7 @@
 // devices on the in-memory line in virtual time.
 #include "readback_fixture.h"
 
-#include "station/device_list.h"
+#include "window_model/device_list.h"
 
 using namespace caption;
 using caption::testing::Readback;

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "link/memory_line.h"
-#include "app/station_sends.h"
+#include "window_sends/picture_sends.h"
 #include "picture/picture_send.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"

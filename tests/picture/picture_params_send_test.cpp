@@ -1,6 +1,6 @@
 // The picture parameter changes "修改参数" and "单独修改以上参数": the 0x8B frame, the queue as a
 // second write, the notice, and no delivery check.
-#include "app/station_picture_params.h"
+#include "window_sends/picture_params.h"
 #include "picture_fixture.h"
 
 using namespace caption;

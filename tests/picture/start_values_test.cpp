@@ -6,8 +6,8 @@
 
 #include <QFont>
 
-#include "app/station_requests.h"
-#include "app/station_text_sends.h"
+#include "window_sends/requests.h"
+#include "window_sends/text_sends.h"
 
 using namespace caption;
 

@@ -4,7 +4,7 @@
 #include <QFontMetricsF>
 
 #include "picture/vertical_text.h"
-#include "app/station_vertical_text.h"
+#include "window_sends/vertical_text.h"
 
 using namespace caption;
 

@@ -29,10 +29,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/form2.h"
-#include "app/picture_panel.h"
-#include "app/qr_panel.h"
-#include "app/station_app.h"
+#include "app/main/form2.h"
+#include "app/main/picture_panel.h"
+#include "app/main/qr_panel.h"
+#include "app/main/station_app.h"
 #include "link/clock.h"
 
 using namespace caption;

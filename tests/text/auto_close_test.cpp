@@ -2,7 +2,7 @@
 #include "text_fixture.h"
 
 #include "text/auto_close.h"
-#include "station/auto_close_countdown.h"
+#include "window_model/auto_close_countdown.h"
 #include "text/scroll_send.h"
 
 using namespace caption;

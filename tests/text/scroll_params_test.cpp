@@ -4,7 +4,7 @@
 
 #include "text_fixture.h"
 
-#include "app/station_scroll_params.h"
+#include "window_sends/scroll_params.h"
 
 using namespace caption;
 using caption::testing::TextFixture;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/bytes.h"
-#include "station/scroll_params_panel.h"
+#include "window_model/scroll_params_panel.h"
 #include "text/static_send.h"
 
 using namespace caption;

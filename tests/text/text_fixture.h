@@ -7,7 +7,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-#include "app/station_text_sends.h"
+#include "window_sends/text_sends.h"
 #include "link/memory_line.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"

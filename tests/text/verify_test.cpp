@@ -1,7 +1,7 @@
 // The delivery check: who is asked, how the answers are listed.
 #include "text_fixture.h"
 
-#include "app/station_requests.h"
+#include "window_sends/requests.h"
 #include "send/verify.h"
 
 using namespace caption;

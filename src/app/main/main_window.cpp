@@ -1,0 +1,158 @@
+#include "app/main/main_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QStyleFactory>
+
+#include "app/shapes.h"
+#include "app/twips.h"
+#include "app/widget_helpers.h"
+
+namespace caption::app {
+
+QFont stationFont() {
+  QFont font;
+  // The numbered captions "⒈".."⒛" must all show their dot: Noto Sans CJK draws every one of
+  // them alike, WenQuanYi Micro Hei leaves the dot off ⒈..⒐ and ⒒, so it only stands in.
+  font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"),
+                    QStringLiteral("Noto Sans CJK"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPointSize(9);
+  return font;
+}
+
+namespace {
+
+// True when the user named a style: -style NAME, -style=NAME (one or two dashes) or
+// QT_STYLE_OVERRIDE.
+bool userChoseStyle() {
+  if (!qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE")) return true;
+  const QStringList args = QCoreApplication::arguments();
+  for (const QString& arg : args) {
+    if (arg == QStringLiteral("-style") || arg == QStringLiteral("--style") ||
+        arg.startsWith(QStringLiteral("-style=")) || arg.startsWith(QStringLiteral("--style=")))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void useStationLook() {
+  if (!userChoseStyle()) {
+    if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) QApplication::setStyle(classic);
+  }
+  QApplication::setFont(stationFont());
+}
+
+QColor inactiveBorderColor() { return QColor(212, 208, 200); }
+
+QColor inactiveTitleBarColor() { return QColor(191, 205, 219); }
+
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setFont(stationFont());
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, inactiveBorderColor());
+  setPalette(pal);
+  setAutoFillBackground(true);
+  setFixedSize(px(12000 - kFrameWidthTwips), px(7900 - kFrameHeightTwips));
+
+  // Later siblings lie on top: the panels first, then the top rows that overlap Frame4's upper
+  // edge, then the notice box and the selectors above everything.
+  buildTextPanel();
+  buildDeviceListPanel();
+  buildOtherPanels();  // Frame15 reaches down over the device list
+  buildOtherFunctionsPanel();
+  buildTopRow();
+  buildToggleAndNotice();
+  buildSelectors();
+}
+
+void MainWindow::buildTopRow() {
+  const QStringList captions{QStringLiteral("选择串口"), QStringLiteral("关闭字幕"),
+                             QStringLiteral("恢复字幕")};
+  const std::array<QRect, 3> places{rectTw(120, 120, 1695, 495), rectTw(2400, 120, 1695, 495),
+                                    rectTw(4680, 120, 1575, 495)};
+  const std::array<const char*, 3> names{"Command11_0", "Command11_1", "Command11_2"};
+  for (int i = 0; i < 3; ++i)
+    command11_.at(i) = placed<QPushButton>(this, names.at(i), places.at(i), captions.at(i));
+  command5_ = placed<QPushButton>(this, "Command5", rectTw(6960, 120, 2295, 495),
+                                  QStringLiteral("滚动参数及视频设置"));
+  command8_ = placed<QPushButton>(this, "Command8", rectTw(9840, 120, 1905, 495),
+                                  QStringLiteral("发送模式选择"));
+
+  // The address-mode row, no caption; an opaque frame over Frame4's upper edge.
+  frame2_ = placed<QGroupBox>(this, "Frame2", rectTw(4460, 785, 4100, 495), QString());
+  frame2_->setAutoFillBackground(true);
+  // Left to right: "按广播" (0), "按地址队列" (2), "按指定地址" (1), then the address box.
+  option2_.at(0) = placed<QRadioButton>(frame2_, "Option2_0", rectTw(90, 105, 960, 285),
+                                        QStringLiteral("按广播"));
+  option2_.at(2) = placed<QRadioButton>(frame2_, "Option2_2", rectTw(1080, 105, 1260, 285),
+                                        QStringLiteral("按地址队列"));
+  option2_.at(1) = placed<QRadioButton>(frame2_, "Option2_1", rectTw(2370, 105, 1260, 285),
+                                        QStringLiteral("按指定地址"));
+  option2_.at(2)->setChecked(true);
+  text1_ = placed<QLineEdit>(frame2_, "Text1", rectTw(3630, 90, 405, 315), QStringLiteral("0"));
+  text1_->setAlignment(Qt::AlignCenter);
+
+  command4_ = placed<QPushButton>(this, "Command4", rectTw(8640, 900, 615, 375),
+                                  QStringLiteral("帮助"));
+  check1_ = placed<QCheckBox>(this, "Check1", rectTw(9360, 960, 2340, 240),
+                              QStringLiteral("发送后校验是否成功"));
+  check1_->setBackgroundRole(QPalette::Window);  // opaque over Frame4's upper edge
+  check1_->setAutoFillBackground(true);
+  check1_->setChecked(true);
+}
+
+void MainWindow::buildToggleAndNotice() {
+  // The other-functions toggle: a label on a rounded field at the window's lower left.
+  shape2_ = placed<RoundedShape>(this, "Shape2", rectTw(-45, 6960, 1695, 375));
+  shape2_->setBorderColor(QColor(128, 128, 128));
+  shape2_->setFillColor(QColor(240, 240, 240));
+  label8_ = placed<QLabel>(this, "Label8", rectTw(180, 7050, 1440, 255),
+                           QStringLiteral("打开其它功能"));
+  label8_->setCursor(Qt::PointingHandCursor);
+
+  // The notice box: yellow, red bold centred text, hidden until a notice.
+  text11_ = placed<QLabel>(this, "Text11", rectTw(4800, 4920, 2175, 735));
+  QPalette pal = text11_->palette();
+  pal.setColor(QPalette::Window, QColor(255, 255, 0));
+  pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
+  text11_->setPalette(pal);
+  text11_->setAutoFillBackground(true);
+  QFont bold = text11_->font();
+  bold.setBold(true);
+  text11_->setFont(bold);
+  text11_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  text11_->setWordWrap(true);
+  text11_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  text11_->hide();
+}
+
+void MainWindow::setNotice(const QString& text) {
+  text11_->setText(QStringLiteral("\n") + text);
+  text11_->raise();
+  text11_->show();
+}
+
+void MainWindow::hideNotice() { text11_->hide(); }
+
+void MainWindow::setItemHighlighted(int i, bool on) {
+  QLabel* item = label2_.at(i);
+  QPalette pal = item->palette();
+  pal.setColor(QPalette::WindowText, on ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+  item->setPalette(pal);
+}
+
+bool MainWindow::itemHighlighted(int i) const {
+  return label2_.at(i)->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+}  // namespace caption::app

@@ -1,0 +1,124 @@
+#include "app/main/widget_operator.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+
+#include "app/main/main_window.h"
+#include "app/widget_helpers.h"
+
+namespace caption::app {
+
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon) {
+  switch (icon) {
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// Room the title bar needs besides the title: the icon at its left, the buttons at its right.
+constexpr int kTitleBarExtra = 120;
+
+// A box is as wide as its text; a longer title would be cut in its title bar. A spacer as wide
+// as the title (in the bold face window managers use for it) widens the box.
+void fitTitle(QMessageBox& box, const QString& title) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (grid == nullptr || title.isEmpty()) return;
+  QFont bold = box.font();
+  bold.setBold(true);
+  const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtra;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                grid->columnCount());
+}
+
+bool isUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+InputBlocker::InputBlocker(QWidget& window) : window_(window) {}
+
+void InputBlocker::setBlocked(bool blocked) {
+  if (blocked == blocked_) return;
+  blocked_ = blocked;
+  if (QCoreApplication* app = QCoreApplication::instance(); app != nullptr) {
+    if (blocked)
+      app->installEventFilter(this);
+    else
+      app->removeEventFilter(this);
+  }
+}
+
+bool InputBlocker::eventFilter(QObject* watched, QEvent* event) {
+  if (!blocked_ || !isUserInput(event->type())) return false;
+  if (watched == &window_) return true;
+  if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr) return widget->window() == &window_;
+  return false;
+}
+
+WidgetOperator::WidgetOperator(MainWindow& window)
+    : window_(window), blocker_(std::make_unique<InputBlocker>(window)) {}
+
+WidgetOperator::~WidgetOperator() = default;
+
+Answer WidgetOperator::ask(const Message& message) {
+  shown.append(message);
+  if (beforeAsk) beforeAsk(message);
+  if (answerer) return answerer(message);
+
+  const bool yesNo = message.buttons == Buttons::YesNo;
+  QMessageBox box(boxIcon(message.icon), message.title, message.text,
+                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, &window_);
+  setCaption(&box, message.title);
+  fitTitle(box, message.title);
+  if (yesNo) {
+    box.setDefaultButton(message.defaultAnswer == Answer::Yes ? QMessageBox::Yes
+                                                              : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+  } else {
+    box.setDefaultButton(QMessageBox::Ok);
+  }
+  const int pressed = box.exec();
+  if (!yesNo) return Answer::Ok;
+  return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
+}
+
+void WidgetOperator::showNotice(const QString& text) {
+  window_.setNotice(text);
+  if (noticed) noticed(text);
+}
+
+void WidgetOperator::hideNotice() { window_.hideNotice(); }
+
+void WidgetOperator::beep() { QApplication::beep(); }
+
+void WidgetOperator::blockInput(bool blocked) { blocker_->setBlocked(blocked); }
+
+}  // namespace caption::app

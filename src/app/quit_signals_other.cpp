@@ -1,7 +1,0 @@
-#include "app/quit_signals.h"
-
-namespace caption::app {
-
-void closeOnQuitSignals(QWidget*) {}
-
-}  // namespace caption::app

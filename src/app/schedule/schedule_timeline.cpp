@@ -1,0 +1,135 @@
+#include "app/schedule/schedule_timeline.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <algorithm>
+
+#include "schedule/timeline.h"
+
+namespace caption::app {
+
+using namespace schedule;
+
+namespace {
+
+constexpr int kLabelWidth = 96;
+constexpr int kHeaderHeight = 18;
+constexpr int kRowHeight = 26;
+
+QColor rankColour(Priority p) {
+  switch (p) {
+    case Priority::Interrupt:
+      return QColor(214, 96, 77);
+    case Priority::Window:
+      return QColor(86, 140, 206);
+    case Priority::Default:
+      return QColor(160, 166, 172);
+  }
+  return Qt::gray;
+}
+
+// The row of `t` among the days, or -1 outside them.
+int dayOf(const QList<qint64>& starts, qint64 t) {
+  for (int d = 0; d + 1 < starts.size(); ++d)
+    if (t >= starts[d] && t < starts[d + 1]) return d;
+  return -1;
+}
+
+}  // namespace
+
+QList<qint64> localDayStarts(qint64 nowSeconds, int days) {
+  const QDate today = QDateTime::fromSecsSinceEpoch(nowSeconds).date();
+  QList<qint64> out;
+  for (int d = 0; d <= days; ++d) out << today.addDays(d).startOfDay().toSecsSinceEpoch();
+  return out;
+}
+
+TimelineDays timelineOf(const QList<Entry>& entries, const QList<qint64>& dayStarts) {
+  TimelineDays out;
+  out.dayStarts = dayStarts;
+  if (dayStarts.size() < 2) return out;
+  const Expansion x = expandSchedule(entries, dayStarts.first(), dayStarts.last());
+  for (int i = 0; i < x.segments.size(); ++i) {
+    const Segment& s = x.segments[i];
+    if (!s.chosen) continue;
+    const qint64 end = i + 1 < x.segments.size() ? x.segments[i + 1].at : x.to;
+    const Priority rank = entries[s.chosen->entry].priority;
+    for (int d = 0; d + 1 < dayStarts.size(); ++d) {
+      const qint64 from = std::max(s.at, dayStarts[d]);
+      const qint64 to = std::min(end, dayStarts[d + 1]);
+      if (from < to) out.blocks << TimelineBlock{d, from, to, s.chosen->entry, rank};
+    }
+  }
+  for (const Occurrence& o : x.occurrences) {
+    if (holdsLine(entries[o.entry])) continue;
+    const int d = dayOf(dayStarts, o.start);
+    if (d >= 0) out.marks << TimelineMark{d, o.start, o.entry};
+  }
+  return out;
+}
+
+TimelineView::TimelineView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("scheduleTimeline"));
+}
+
+void TimelineView::setDays(const QList<Entry>& entries, const TimelineDays& days) {
+  entries_ = entries;
+  days_ = days;
+  updateGeometry();
+  update();
+}
+
+QSize TimelineView::sizeHint() const {
+  const int rows = std::max<int>(1, int(days_.dayStarts.size()) - 1);
+  return {kLabelWidth + 24 * 28, kHeaderHeight + rows * kRowHeight + 2};
+}
+
+QSize TimelineView::minimumSizeHint() const {
+  return {kLabelWidth + 24 * 14, sizeHint().height()};
+}
+
+void TimelineView::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().base());
+  const int width = std::max(1, this->width() - kLabelWidth - 4);
+  const auto xOf = [&](int day, qint64 t) {
+    const qint64 span = std::max<qint64>(1, days_.dayStarts[day + 1] - days_.dayStarts[day]);
+    return kLabelWidth + int((t - days_.dayStarts[day]) * width / span);
+  };
+  p.setPen(palette().color(QPalette::Mid));
+  for (int h = 0; h <= 24; h += 3) {
+    const int x = kLabelWidth + h * width / 24;
+    p.drawLine(x, kHeaderHeight - 4, x, height());
+    if (h < 24) p.drawText(QRect(x + 2, 0, 40, kHeaderHeight), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("%1时").arg(h));
+  }
+  static const char* const kWeekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
+  for (int d = 0; d + 1 < days_.dayStarts.size(); ++d) {
+    const QDate date = QDateTime::fromSecsSinceEpoch(days_.dayStarts[d]).date();
+    const int y = kHeaderHeight + d * kRowHeight;
+    p.setPen(palette().color(QPalette::Text));
+    p.drawText(QRect(4, y, kLabelWidth - 8, kRowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               date.toString(QStringLiteral("MM-dd ")) + QStringLiteral("周") +
+                   QString::fromUtf8(kWeekdays[date.dayOfWeek() - 1]));
+    p.setPen(palette().color(QPalette::Midlight));
+    p.drawLine(kLabelWidth, y + kRowHeight - 1, this->width(), y + kRowHeight - 1);
+  }
+  for (const TimelineBlock& b : days_.blocks) {
+    const int y = kHeaderHeight + b.day * kRowHeight + 3;
+    const QRect r(QPoint(xOf(b.day, b.from), y), QPoint(std::max(xOf(b.day, b.from), xOf(b.day, b.to) - 1), y + kRowHeight - 8));
+    p.fillRect(r, rankColour(b.rank));
+    p.setPen(Qt::white);
+    const QString name = b.entry >= 0 && b.entry < entries_.size() ? entries_[b.entry].name : QString();
+    // A block too narrow for the first character of its name shows the colour alone.
+    const QString shown = p.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, r.width() - 5));
+    if (shown.size() > 1 || shown == name)
+      p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
+  }
+  p.setPen(QPen(QColor(40, 40, 40), 2));
+  for (const TimelineMark& m : days_.marks) {
+    const int x = xOf(m.day, m.at);
+    const int y = kHeaderHeight + m.day * kRowHeight;
+    p.drawLine(x, y + 1, x, y + kRowHeight - 3);
+  }
+}
+
+}  // namespace caption::app
