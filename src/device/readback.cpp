@@ -150,7 +150,7 @@ ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
     ctx.link.port().discardInput();
     ctx.link.SendBytes(PresenceQueryFrame(address));
     const QString reply = ctx.link.ReadReply(1, kScanSilenceMs);
-    if (ctx.link.cancelled()) break;  // an address whose answer was not waited for is not checked
+    if (ctx.link.stopIfCancelled()) break;  // an address whose answer was not waited for is not checked
     if (presenceAnswered(address, reply, ctx.link.LastReply())) scan.answered.append(entry);
     else scan.silent.append(entry);
     if (ctx.link.fault() != 0) break;

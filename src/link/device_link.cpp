@@ -11,6 +11,7 @@ DeviceLink::DeviceLink(SerialPort& port, Clock& clock, Operator& op)
 int DeviceLink::TryOpenLink() {
   if (cancelled()) {
     lastError_ = kCancelled;
+    if (fault_ == kLinkOk) fault_ = kCancelled;
     return kCancelled;
   }
   if (port_.isOpen()) return kLinkOk;

@@ -11,6 +11,7 @@
 #include "link/cancel.h"
 #include "link/clock.h"
 #include "link/line_tap.h"
+#include "link/link_errors.h"
 #include "link/operator.h"
 #include "link/serial_port.h"
 
@@ -78,6 +79,13 @@ class DeviceLink {
   // The request's cancellation (nullptr: none). Set by the line's worker before each request.
   void setCancel(const CancelFlag* flag) { cancel_ = flag; }
   bool cancelled() const { return cancel_ != nullptr && cancel_->cancelled(); }
+  // For an operation between frames, blocks or addresses: true once the request was cancelled,
+  // and the link's fault then says so (kCancelled), as after a cut write.
+  bool stopIfCancelled() {
+    if (!cancelled()) return false;
+    if (fault_ == kLinkOk) fault_ = kCancelled;
+    return true;
+  }
   // The frames handed to the port since the link was made (a frame cut by a fault counts as not
   // handed over); the worker reports how far a cancelled request got from it.
   int framesWritten() const { return framesWritten_; }

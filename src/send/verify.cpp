@@ -24,7 +24,7 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
   for (const char raw : targets) {
     const auto address = static_cast<quint8>(raw);
     ctx.link.SendBytes(VerifyFrame(address));
-    if (ctx.link.cancelled()) break;  // the addresses not asked yet are not failures
+    if (ctx.link.stopIfCancelled()) break;  // the addresses not asked yet are not failures
     const QString reply = ctx.link.ReadReply(1, 100);
     const bool silent = reply == QStringLiteral("Err");
     if (!silent && ctx.link.LastReply().at(0) == 0) continue;

@@ -38,11 +38,11 @@ namespace caption {
 
 namespace detail {
 
-// What the worker fills in on every result it hands back: how far a request got, and a link
-// failure that was a cancellation said as such.
-inline void markResult(Result& r, int frames, bool cancelled) {
+// What the worker fills in on every result it hands back: how far a request got, and whether a
+// cancellation cut it short (then it says Cancelled, whatever it ended with).
+inline void markResult(Result& r, int frames, bool cut) {
   r.framesWritten = frames;
-  if (cancelled && (r.outcome == Outcome::LinkFailed || r.linkError == kCancelled)) {
+  if (cut) {
     r.outcome = Outcome::Cancelled;
     r.linkError = kCancelled;
   }
@@ -134,7 +134,9 @@ class LineWorker final : public QObject {
     const bool cancelled = cancel_.cancelled();
     if (cancelled && link_.port().isOpen()) link_.CloseLink();
     lastLinkError_ = link_.reportedErrors() != errorsBefore ? link_.lastError() : 0;
-    detail::markAny(r, link_.framesWritten() - framesBefore, cancelled);
+    // Cut short: something of it was dropped (its link's fault) or refused for the cancel.
+    const bool cut = cancelled && (link_.fault() == kCancelled || lastLinkError_ == kCancelled);
+    detail::markAny(r, link_.framesWritten() - framesBefore, cut);
   }
   template <class R>
   R runWith(Operator& op, const QString& dir, const std::function<R(const SendContext&)>& job, quint64 seq) {

@@ -18,7 +18,7 @@
 #include "protocol/frames.h"
 #include "protocol/replies.h"
 #include "sim/device_answers.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

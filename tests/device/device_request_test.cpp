@@ -12,7 +12,7 @@
 #include "link/memory_line.h"
 #include "protocol/frames.h"
 #include "protocol/replies.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

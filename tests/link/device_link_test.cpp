@@ -4,7 +4,7 @@
 #include "link/device_link.h"
 #include "link/link_errors.h"
 #include "link/memory_line.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

@@ -15,7 +15,7 @@
 #include "protocol/bytes.h"
 #include "protocol/frames.h"
 #include "protocol/replies.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

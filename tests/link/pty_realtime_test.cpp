@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 #include "link/device_link.h"
 #include "link/line_trace.h"
 #include "link/pseudo_terminal.h"

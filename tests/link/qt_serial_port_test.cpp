@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <thread>
 
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 #include "link/device_link.h"
 #include "link/pseudo_terminal.h"
 #include "link/qt_serial_port.h"

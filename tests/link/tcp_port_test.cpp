@@ -7,7 +7,7 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 #include "link/device_link.h"
 #include "link/link_errors.h"
 #include "link/tcp_port.h"

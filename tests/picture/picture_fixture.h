@@ -5,27 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
-#include <QTemporaryDir>
 
-#include "link/memory_line.h"
 #include "window_sends/picture_sends.h"
 #include "picture/picture_send.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"
-#include "../support/recording_operator.h"
+#include "support/window_side.h"
 
 namespace caption::testing {
 
-struct PictureFixture : ::testing::Test {
-  VirtualClock clock;
-  MemoryLine line{clock};
-  RecordingOperator op{&clock};
-  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
-  DeviceLink& link = worker.link();
-  QTemporaryDir dir;
-  SaveFiles files{dir.path()};
-  Station station;
-  Context ctx{station, worker, op, files, {}};
+struct PictureFixture : ::testing::Test, WindowSide {
   WorkSurface surface;
   // What the file dialog returns; each call records its start directory and filter.
   QString chosenFile;

@@ -13,7 +13,7 @@
 #include "picture/qr_logo_send.h"
 #include "picture/static_picture.h"
 #include "protocol/frames.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

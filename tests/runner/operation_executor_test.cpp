@@ -6,7 +6,7 @@
 
 #include "lines/simulated_line.h"
 #include "runner/operation_executor.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

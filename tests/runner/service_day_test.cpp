@@ -8,7 +8,7 @@
 #include "runner/operation_executor.h"
 #include "schedule/service.h"
 #include "../schedule/schedule_builders.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using namespace caption::schedule;

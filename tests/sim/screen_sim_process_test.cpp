@@ -10,7 +10,7 @@
 #include <QThread>
 
 #include "screen_test_support.h"
-#include "../support/simulator_process.h"
+#include "support/simulator_process.h"
 
 using namespace caption;
 using namespace caption::sim;

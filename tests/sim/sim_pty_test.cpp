@@ -9,7 +9,7 @@
 
 #include "protocol/bytes.h"
 #include "protocol/frames.h"
-#include "../support/simulator_process.h"
+#include "support/simulator_process.h"
 
 using namespace caption;
 using caption::testing::SimulatorProcess;

@@ -9,7 +9,7 @@
 #include "picture/picture_params_send.h"
 #include "protocol/bytes.h"
 #include "text/scroll_params.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

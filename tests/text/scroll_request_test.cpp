@@ -8,7 +8,7 @@
 #include "protocol/frames.h"
 #include "protocol/gbk.h"
 #include "text/scroll_send.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

@@ -5,26 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QMap>
-#include <QTemporaryDir>
 
 #include "window_sends/text_sends.h"
-#include "link/memory_line.h"
 #include "protocol/bytes.h"
 #include "send/send_steps.h"
-#include "../support/recording_operator.h"
+#include "support/window_side.h"
 
 namespace caption::testing {
 
-struct TextFixture : ::testing::Test {
-  VirtualClock clock;
-  MemoryLine line{clock};
-  RecordingOperator op{&clock};
-  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
-  DeviceLink& link = worker.link();
-  QTemporaryDir dir;
-  SaveFiles files{dir.path()};
-  Station station;
-  Context ctx{station, worker, op, files, {}};
+struct TextFixture : ::testing::Test, WindowSide {
   // The answer of each address to the delivery query; an address not listed stays silent.
   QMap<int, QByteArray> answers;
 

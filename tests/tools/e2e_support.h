@@ -7,7 +7,7 @@
 #include <QProcess>
 #include <QStringList>
 
-#include "../support/simulator_process.h"
+#include "support/simulator_process.h"
 
 namespace caption::testing {
 

@@ -6,12 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/memory_line.h"
 #include "window_model/device_list.h"
-#include "../support/recording_operator.h"
+#include "support/window_side.h"
 
 using namespace caption;
-using caption::testing::RecordingOperator;
+using caption::testing::WindowSide;
 
 namespace {
 
@@ -32,17 +31,7 @@ Message plainBox(const char* title, const char* text) {
   return Message{Icon::None, QString::fromUtf8(title), QString::fromUtf8(text), Buttons::Ok, Answer::Ok};
 }
 
-struct DeviceList : ::testing::Test {
-  VirtualClock clock;
-  MemoryLine line{clock};
-  RecordingOperator op{&clock};
-  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
-  DeviceLink& link = worker.link();
-  QTemporaryDir dir;
-  SaveFiles files{dir.path()};
-  Station station;
-  Context ctx{station, worker, op, files, {}};
-
+struct DeviceList : ::testing::Test, WindowSide {
   QString programPath(const QString& name) const { return QDir(dir.path()).filePath(name); }
   QString savedPath(const QString& name) const { return QDir(files.savefilesDir()).filePath(name); }
 

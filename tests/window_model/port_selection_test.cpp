@@ -1,29 +1,17 @@
 // Picking a serial port: the probe, COM.TXT, the status label and the selector.
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include "link/memory_line.h"
 #include "window_model/port_selection.h"
-#include "../support/recording_operator.h"
+#include "support/window_side.h"
 
 using namespace caption;
-using caption::testing::RecordingOperator;
+using caption::testing::WindowSide;
 
 namespace {
 
-struct PortSelection : ::testing::Test {
-  VirtualClock clock;
-  MemoryLine line{clock};
-  RecordingOperator op{&clock};
-  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
-  DeviceLink& link = worker.link();
-  QTemporaryDir dir;
-  SaveFiles files{dir.path()};
-  Station station;
-  Context ctx{station, worker, op, files, [](int i) { return QStringLiteral("/dev/ttyUSB%1").arg(i - 1); }};
-
+struct PortSelection : ::testing::Test, WindowSide {
   PortSelection() {
+    ctx.portDevice = [](int i) { return QStringLiteral("/dev/ttyUSB%1").arg(i - 1); };
     station.Combo2 = 7;
     station.Combo1Visible = true;
   }

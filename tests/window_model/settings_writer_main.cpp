@@ -14,7 +14,7 @@
 #include "link/memory_line.h"
 #include "window_model/context.h"
 #include "window_model/startup.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 namespace {
 

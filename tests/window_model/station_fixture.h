@@ -7,22 +7,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "link/memory_line.h"
-#include "window_model/context.h"
-#include "../support/recording_operator.h"
+#include "support/window_side.h"
 
 namespace caption::testing {
 
-struct StationFixture : ::testing::Test {
-  VirtualClock clock;
-  MemoryLine line{clock};
-  RecordingOperator op{&clock};
-  LineWorker worker{line, clock, LineWorker::Mode::Inline, &op};
-  DeviceLink& link = worker.link();
-  QTemporaryDir dir;
-  SaveFiles files{dir.path()};
-  Station station;
-  Context ctx{station, worker, op, files, [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }};
+struct StationFixture : ::testing::Test, WindowSide {
+  StationFixture() { ctx.portDevice = [](int i) { return QStringLiteral("/dev/ttyS%1").arg(i - 1); }; }
 
   // Writes raw bytes to a file of savefiles (or of the program directory).
   void putSaved(const QString& name, const QByteArray& bytes, bool programDir = false) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "window_model/validation.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;

@@ -19,7 +19,7 @@
 #include "send/send_steps.h"
 #include "worker/line_worker.h"
 #include "worker/task.h"
-#include "../support/recording_operator.h"
+#include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;
