@@ -17,13 +17,30 @@ using namespace schedule;
 namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
-// The line's cancellation: a stop ends the request that runs at its next frame, block or address.
-CancelFlag* stopFlag = nullptr;
+// The line's worker: a stop ends the request that runs at its next frame, block or address.
+LineWorker* stopLine = nullptr;
 
 extern "C" void onStopSignal(int) {
   stopSignal = 1;
-  if (stopFlag != nullptr) stopFlag->raiseFromSignal();
+  if (stopLine != nullptr) stopLine->stopFromSignal();
 }
+
+// Each of the schedule's sends is one request on the line's worker.
+class LineExecutor final : public Executor {
+ public:
+  LineExecutor(LineWorker& line, Operator& op, QString programDir)
+      : line_(line), op_(op), programDir_(std::move(programDir)) {}
+  RunResult run(const Content& content, const Target& target, bool verify) override {
+    return line_.call<RunResult>(op_, programDir_, [&](const SendContext& ctx) {
+      return OperationExecutor(ctx).run(content, target, verify);
+    });
+  }
+
+ private:
+  LineWorker& line_;
+  Operator& op_;
+  QString programDir_;
+};
 
 // The schedule file's state, to notice an edit (by `schedule add`, or by hand) while running.
 struct FileStamp {
@@ -51,7 +68,7 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
     return 1;
   }
   RunLog log(QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName)));
-  OperationExecutor executor(SendContext{s.link, s.op, s.files.programDir()});
+  LineExecutor executor(s.line, s.op, s.files.programDir());
   ServiceOptions options;
   options.graceSeconds = grace;
   options.portName = s.port.portName();
@@ -77,14 +94,14 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
     return loaded.entries;
   };
   stopSignal = 0;
-  stopFlag = &s.line.cancelFlag();
+  stopLine = &s.line;
   std::signal(SIGTERM, onStopSignal);
   std::signal(SIGINT, onStopSignal);
   s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
   service.run([] { return stopSignal != 0; });
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
-  stopFlag = nullptr;
+  stopLine = nullptr;
   s.print(QStringLiteral("定时服务已停止"));
   return 0;
 }

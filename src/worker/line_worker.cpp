@@ -111,7 +111,7 @@ void LineWorker::waitIdle() {
 void LineWorker::begin(quint64 seq, Operator& op) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (seq > cancelledUpTo_) cancel_.reset();
+    if (seq > cancelledUpTo_ && !stoppedBySignal_.load(std::memory_order_relaxed)) cancel_.reset();
   }
   link_.setOperator(op);
   link_.setCancel(&cancel_);

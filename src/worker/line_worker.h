@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <QThread>
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -109,8 +110,12 @@ class LineWorker final : public QObject {
   // The request running now and those waiting stop: at the next frame, block or address, with
   // the link closed; a question waiting for its answer gets No.
   void cancel();
-  // The flag the running request stops on (a signal handler raises it with raiseFromSignal).
-  CancelFlag& cancelFlag() { return cancel_; }
+  // From a signal handler (async-signal-safe): the request running now stops as with cancel(),
+  // and no later one starts (each ends at once, cancelled). For a service told to stop.
+  void stopFromSignal() noexcept {
+    stoppedBySignal_.store(true, std::memory_order_relaxed);
+    cancel_.raiseFromSignal();
+  }
   // From a submit until its result was handed back (requester's thread).
   bool busy() const { return outstanding_ > 0; }
   // Waits until everything submitted so far has run (not its hand-back). For shut-down and
@@ -171,6 +176,7 @@ class LineWorker final : public QObject {
   quint64 cancelledUpTo_ = 0;
   bool running_ = false;
   bool stopping_ = false;
+  std::atomic<bool> stoppedBySignal_{false};
   std::shared_ptr<Pending> asking_;  // the question waiting for its answer, if any
   int outstanding_ = 0;              // requester's thread only
   std::unique_ptr<QThread> thread_;

@@ -320,3 +320,16 @@ TEST(LineWorkerTest, AnInlineWorkerRunsTheRequestOnTheCallersThreadAtOnce) {
   EXPECT_EQ(t.result(), 3);
   EXPECT_EQ(ranOn, QThread::currentThread());
 }
+
+TEST(LineWorkerStop, AfterAStopFromASignalNoLaterRequestReachesTheLine) {
+  VirtualClock clock;
+  SimulatedLine sim({1, 2}, clock);
+  RecordingOperator op(&clock);
+  LineWorker worker(sim, clock, LineWorker::Mode::Inline, &op);
+  worker.stopFromSignal();
+  const ScanReport report = worker.call(op, QString(), scanOf(addressesFrom1(2)));
+  EXPECT_EQ(report.result.outcome, Outcome::Cancelled);
+  EXPECT_EQ(report.result.framesWritten, 0);
+  EXPECT_TRUE(report.answered.isEmpty());
+  EXPECT_TRUE(op.messages.isEmpty());
+}
