@@ -30,8 +30,6 @@ class NullOperator final : public Operator {
   void showNotice(const QString&) override {}
   void hideNotice() override {}
   void beep() override {}
-  void setMainWindowEnabled(bool) override {}
-  void restoreMainWindow() override {}
   long boxes = 0;
 };
 
