@@ -91,21 +91,9 @@ void LineWorker::loop() {
       if (queue_.empty()) return;
       work = std::move(queue_.front().second);
       queue_.pop_front();
-      running_ = true;
     }
     work();
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      running_ = false;
-    }
-    idle_.notify_all();
   }
-}
-
-void LineWorker::waitIdle() {
-  if (mode_ == Mode::Inline) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  idle_.wait(lock, [this] { return queue_.empty() && !running_; });
 }
 
 void LineWorker::begin(quint64 seq, Operator& op) {

@@ -118,9 +118,6 @@ class LineWorker final : public QObject {
   }
   // From a submit until its result was handed back (requester's thread).
   bool busy() const { return outstanding_ > 0; }
-  // Waits until everything submitted so far has run (not its hand-back). For shut-down and
-  // tests; never from a window's event handler.
-  void waitIdle();
 
  private:
   struct Pending;
@@ -170,11 +167,9 @@ class LineWorker final : public QObject {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::condition_variable idle_;
   std::deque<std::pair<quint64, Work>> queue_;
   quint64 submitted_ = 0;
   quint64 cancelledUpTo_ = 0;
-  bool running_ = false;
   bool stopping_ = false;
   std::atomic<bool> stoppedBySignal_{false};
   std::shared_ptr<Pending> asking_;  // the question waiting for its answer, if any

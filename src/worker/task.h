@@ -144,10 +144,4 @@ T doneValue(Task<T> task) {
   if constexpr (!std::is_void_v<T>) return task.result();
 }
 
-// A task that is already done with `value`, for a path that never reaches the line.
-template <class T>
-Task<T> readyTask(T value) {
-  co_return value;
-}
-
 }  // namespace caption

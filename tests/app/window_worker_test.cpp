@@ -18,9 +18,12 @@
 #include "app/main/station_app.h"
 #include "link/line_monitor.h"
 #include "protocol/frames.h"
+#include "support/event_loop.h"
 
 namespace caption::app {
 namespace {
+
+using caption::testing::spinUntil;
 
 struct WindowWorkerTest : ::testing::Test {
   QTemporaryDir dir;
@@ -34,19 +37,6 @@ struct WindowWorkerTest : ::testing::Test {
     QFile f(QDir(dir.path()).filePath(relativePath));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-  }
-  // Runs the window's event loop until `done`, for at most `limitMs`.
-  template <class Pred>
-  bool spinUntil(Pred done, int limitMs) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    if (!done()) loop.exec();
-    return done();
   }
   void start(const QByteArray& devices) {
     put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:" + devices + "\r\n");

@@ -18,6 +18,7 @@
 #include "protocol/frames.h"
 #include "protocol/replies.h"
 #include "sim/device_answers.h"
+#include "support/forwarding_port.h"
 #include "support/recording_operator.h"
 
 using namespace caption;
@@ -26,27 +27,11 @@ using caption::testing::RecordingOperator;
 namespace {
 
 // The simulated line behind a switch that makes the port fail to open, as a port that vanished.
-class SwitchablePort final : public SerialPort {
+class SwitchablePort final : public caption::testing::ForwardingPort {
  public:
-  explicit SwitchablePort(SerialPort& inner) : inner_(inner) {}
+  using ForwardingPort::ForwardingPort;
   int openError = 0;
-
-  void setPortName(const QString& name) override { inner_.setPortName(name); }
-  QString portName() const override { return inner_.portName(); }
-  void setBaudRate(qint32 rate) override { inner_.setBaudRate(rate); }
-  qint32 baudRate() const override { return inner_.baudRate(); }
   int open() override { return openError != 0 ? openError : inner_.open(); }
-  void close() override { inner_.close(); }
-  bool isOpen() const override { return inner_.isOpen(); }
-  int write(const QByteArray& bytes) override { return inner_.write(bytes); }
-  qint64 bytesToWrite() override { return inner_.bytesToWrite(); }
-  qint64 bytesAvailable() override { return inner_.bytesAvailable(); }
-  QByteArray takeAll() override { return inner_.takeAll(); }
-  void discardInput() override { inner_.discardInput(); }
-  int fault() const override { return inner_.fault(); }
-
- private:
-  SerialPort& inner_;
 };
 
 // Every write the link makes, as one entry each.

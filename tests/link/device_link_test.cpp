@@ -4,6 +4,7 @@
 #include "link/device_link.h"
 #include "link/link_errors.h"
 #include "link/memory_line.h"
+#include "support/forwarding_port.h"
 #include "support/recording_operator.h"
 
 using namespace caption;
@@ -261,28 +262,15 @@ namespace {
 
 // The in-memory line, raising a cancel flag at the n-th look for received bytes (as a signal
 // handler would while a read waits).
-class RaisingPort final : public SerialPort {
+class RaisingPort final : public caption::testing::ForwardingPort {
  public:
-  RaisingPort(SerialPort& inner, CancelFlag& flag, int atLook) : inner_(inner), flag_(flag), atLook_(atLook) {}
-  void setPortName(const QString& n) override { inner_.setPortName(n); }
-  QString portName() const override { return inner_.portName(); }
-  void setBaudRate(qint32 r) override { inner_.setBaudRate(r); }
-  qint32 baudRate() const override { return inner_.baudRate(); }
-  int open() override { return inner_.open(); }
-  void close() override { inner_.close(); }
-  bool isOpen() const override { return inner_.isOpen(); }
-  int write(const QByteArray& b) override { return inner_.write(b); }
-  qint64 bytesToWrite() override { return inner_.bytesToWrite(); }
+  RaisingPort(SerialPort& inner, CancelFlag& flag, int atLook) : ForwardingPort(inner), flag_(flag), atLook_(atLook) {}
   qint64 bytesAvailable() override {
     if (++looks_ == atLook_) flag_.raiseFromSignal();
     return inner_.bytesAvailable();
   }
-  QByteArray takeAll() override { return inner_.takeAll(); }
-  void discardInput() override { inner_.discardInput(); }
-  int fault() const override { return inner_.fault(); }
 
  private:
-  SerialPort& inner_;
   CancelFlag& flag_;
   int atLook_;
   int looks_ = 0;

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -19,26 +17,15 @@
 #include "send/send_steps.h"
 #include "worker/line_worker.h"
 #include "worker/task.h"
+#include "support/event_loop.h"
+#include "support/forwarding_port.h"
 #include "support/recording_operator.h"
 
 using namespace caption;
 using caption::testing::RecordingOperator;
+using caption::testing::spinUntil;
 
 namespace {
-
-// Runs the requester's event loop until `done` says so, for at most `limitMs` real time.
-template <class Pred>
-bool spinUntil(Pred done, int limitMs = 10000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
 
 // An Operator that notes the thread of every call.
 class ThreadNotingOperator final : public Operator {
@@ -61,32 +48,16 @@ class ThreadNotingOperator final : public Operator {
 };
 
 // A port that calls `onWrite` with the number of each write before passing it on.
-class CountingPort final : public SerialPort {
+class CountingPort final : public caption::testing::ForwardingPort {
  public:
-  explicit CountingPort(SerialPort& inner) : inner_(inner) {}
+  using ForwardingPort::ForwardingPort;
   std::function<void(int)> onWrite;
   std::atomic<int> writes{0};
-
-  void setPortName(const QString& name) override { inner_.setPortName(name); }
-  QString portName() const override { return inner_.portName(); }
-  void setBaudRate(qint32 rate) override { inner_.setBaudRate(rate); }
-  qint32 baudRate() const override { return inner_.baudRate(); }
-  int open() override { return inner_.open(); }
-  void close() override { inner_.close(); }
-  bool isOpen() const override { return inner_.isOpen(); }
   int write(const QByteArray& bytes) override {
     const int n = ++writes;
     if (onWrite) onWrite(n);
     return inner_.write(bytes);
   }
-  qint64 bytesToWrite() override { return inner_.bytesToWrite(); }
-  qint64 bytesAvailable() override { return inner_.bytesAvailable(); }
-  QByteArray takeAll() override { return inner_.takeAll(); }
-  void discardInput() override { inner_.discardInput(); }
-  int fault() const override { return inner_.fault(); }
-
- private:
-  SerialPort& inner_;
 };
 
 // The virtual times of the writes.
