@@ -13,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,9 +25,11 @@
 #include <functional>
 
 #include "app/main/station_app.h"
+#include "support/event_loop.h"
 
 using namespace caption;
 using caption::app::StationApp;
+using caption::testing::spinUntil;
 
 namespace {
 
@@ -36,18 +37,6 @@ void put(const QString& dir, const QString& relativePath, const QByteArray& byte
   QDir(dir).mkpath(QFileInfo(relativePath).path());
   QFile f(QDir(dir).filePath(relativePath));
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) std::abort();
-}
-
-// Runs the window's event loop until `done` (at most `limitMs`).
-void runUntil(const std::function<bool()>& done, int limitMs) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
 }
 
 struct Scenario {
@@ -71,7 +60,7 @@ Measured measure(const Scenario& s, LineWorker::Mode mode) {
   StationApp station(dir.path(), clock, mode);
   station.op().answerer = [](const Message& m) { return m.buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok; };
   station.start();
-  runUntil([&] { return !station.busy(); }, 10000);
+  spinUntil([&] { return !station.busy(); }, 10000);
 
   // The window's timer: every 10 ms, noting how much later than due it fired.
   constexpr qint64 kTickMs = 10;
@@ -87,13 +76,13 @@ Measured measure(const Scenario& s, LineWorker::Mode mode) {
   });
   clockOfTicks.start();
   tick.start(kTickMs);
-  runUntil([] { return false; }, 50);  // the timer runs before the operation starts
+  spinUntil([] { return false; }, 50);  // the timer runs before the operation starts
   QElapsedTimer took;
   took.start();
   s.act(station, dir.path());  // inline: returns when the operation has ended
-  runUntil([&] { return !station.busy(); }, 120000);
+  spinUntil([&] { return !station.busy(); }, 120000);
   m.tookMs = took.elapsed();
-  runUntil([] { return false; }, 50);
+  spinUntil([] { return false; }, 50);
   tick.stop();
   station.window().close();
   return m;
