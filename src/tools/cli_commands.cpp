@@ -12,6 +12,7 @@ QList<CliCommand> allCommands() {
   all += readbackCommands();
   all += adminCommands();
   all += scheduleCommands();
+  all += tokenCommands();
   return all;
 }
 

@@ -28,6 +28,7 @@ QList<CliCommand> qrCommands();       // qr, logo, picture-params
 QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitle
 QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
 QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|check|run
+QList<CliCommand> tokenCommands();     // token add|list|revoke
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();
