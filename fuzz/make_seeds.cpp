@@ -1,6 +1,7 @@
 // Writes the seed corpora of the fuzz targets into <folder>/<target>/: settings files in the
-// station's own formats, device replies, and the frames the station writes, built by the
-// station's frame builders. Run by make_seeds.sh; the seeds are kept in fuzz/corpus.
+// station's own formats, device replies, the frames the station writes, built by the
+// station's frame builders, and form bodies as curl and browsers post them. Run by
+// make_seeds.sh; the seeds are kept in fuzz/corpus.
 
 #include <QByteArray>
 #include <QDir>
@@ -103,6 +104,32 @@ void simFrameSeeds() {
                                     SubtitleSwitchFrame(one, 1) + RestartFrame(one) + BaudChangeFrame(3));
 }
 
+// Form bodies as the HTTP service receives them: the Content-Type header, a line feed, the body.
+void multipartSeeds() {
+  seed("multipart", "curl_upload",
+       "multipart/form-data; boundary=------------------------a3e40d9a640a9491\n"
+       "--------------------------a3e40d9a640a9491\r\n"
+       "Content-Disposition: form-data; name=\"file\"; filename=\"x.png\"\r\n"
+       "Content-Type: image/png\r\n\r\n"
+       "\x89PNG\r\n\x1a\n\r\n--fake\r\nbytes\r\n"
+       "--------------------------a3e40d9a640a9491\r\n"
+       "Content-Disposition: form-data; name=\"options\"\r\n"
+       "Content-Type: application/json\r\n\r\n"
+       "{\"mode\":\"fit\",\"name\":\"a\\\"b\"}\r\n"
+       "--------------------------a3e40d9a640a9491--\r\n");
+  seed("multipart", "browser_form",
+       "multipart/form-data; boundary=----WebKitFormBoundary7MA4YWxkTrZu0gW\n"
+       "preamble\r\n------WebKitFormBoundary7MA4YWxkTrZu0gW\r\n"
+       "Content-Disposition: form-data; name=\"text\"\r\n\r\n"
+       "\xe6\xac\xa2\xe8\xbf\x8e\r\n------WebKitFormBoundary7MA4YWxkTrZu0gW\r\n"
+       "Content-Disposition: form-data; name=\"pic\"; filename=\"C:\\dir\\a%22b.gif\"\r\n"
+       "Content-Type: image/gif\r\n\r\nGIF89a\r\n------WebKitFormBoundary7MA4YWxkTrZu0gW--\r\nepilogue");
+  seed("multipart", "quoted_boundary",
+       "Multipart/Form-Data; charset=utf-8; boundary=\"a'()+_,-./:=? z\"\n"
+       "--a'()+_,-./:=? z \r\ncontent-disposition: FORM-DATA; NAME=x\r\n\r\n\r\n--a'()+_,-./:=? z--");
+  seed("multipart", "fixed_boundary", "--b\r\nContent-Disposition: form-data; name=a\r\n\r\n1\r\n--b--\r\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,5 +145,6 @@ int main(int argc, char** argv) {
   portMapSeeds();
   validationSeeds();
   simFrameSeeds();
+  multipartSeeds();
   return 0;
 }
