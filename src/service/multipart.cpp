@@ -1,7 +1,5 @@
 #include "service/multipart.h"
 
-#include <QByteArrayMatcher>
-
 namespace caption::service {
 
 namespace {
@@ -40,6 +38,20 @@ bool isBoundaryChar(char c) {
       return true;
     default:
       return false;
+  }
+}
+
+// The first delimiter ("\r\n--" and the boundary) in `text` at or after `from`, or -1. The
+// delimiter's only CR is its first byte, so a comparison that starts at one CR of the text ends
+// at the next one at the latest: every byte is looked at a bounded number of times, whatever
+// the text holds (a general matcher can take the delimiter's length per byte on long runs of
+// one of its characters).
+qsizetype findDelimiter(QByteArrayView text, QByteArrayView delimiter, qsizetype from) {
+  for (;;) {
+    const qsizetype cr = text.indexOf('\r', from);
+    if (cr < 0) return -1;
+    if (text.sliced(cr).startsWith(delimiter)) return cr;
+    from = cr + 1;
   }
 }
 
@@ -175,7 +187,6 @@ std::optional<QList<FormPart>> parseMultipart(QByteArrayView contentTypeHeader, 
   const auto boundary = multipartBoundary(contentTypeHeader);
   if (!boundary) return std::nullopt;
   const QByteArray delimiter = "\r\n--" + *boundary;
-  const QByteArrayMatcher matcher(delimiter);
   const QByteArrayView dashBoundary = QByteArrayView(delimiter).sliced(2);
 
   // The first boundary: at the very start, or after the preamble and its CR LF.
@@ -183,7 +194,7 @@ std::optional<QList<FormPart>> parseMultipart(QByteArrayView contentTypeHeader, 
   if (body.startsWith(dashBoundary)) {
     pos = dashBoundary.size();
   } else {
-    const qsizetype first = matcher.indexIn(body);
+    const qsizetype first = findDelimiter(body, delimiter, 0);
     if (first < 0) return std::nullopt;
     pos = first + delimiter.size();
   }
@@ -199,7 +210,7 @@ std::optional<QList<FormPart>> parseMultipart(QByteArrayView contentTypeHeader, 
     pos += rest.size() - padded.size() + 2;
     if (parts.size() >= maxParts) return std::nullopt;
 
-    const qsizetype next = matcher.indexIn(body, pos);
+    const qsizetype next = findDelimiter(body, delimiter, pos);
     if (next < 0) return std::nullopt;  // no boundary after this part, so no closing one
     const QByteArrayView content = body.sliced(pos, next - pos);
     pos = next + delimiter.size();
