@@ -164,7 +164,8 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   }
 
   const QString programDir = programDirectory(global.value(QStringLiteral("program-dir")));
-  CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")));
+  CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")),
+                     found->ownLineThread ? LineWorker::Mode::OwnThread : LineWorker::Mode::Inline);
   try {
     applyTargets(session, global);
     if (found->needsPort || (found->needsPortWhen != nullptr && found->needsPortWhen(local)))

@@ -13,6 +13,7 @@ QList<CliCommand> allCommands() {
   all += adminCommands();
   all += scheduleCommands();
   all += tokenCommands();
+  all += serveCommands();
   return all;
 }
 

@@ -18,6 +18,8 @@ struct CliCommand {
   int (*run)(CliSession& session, const QCommandLineParser& parser) = nullptr;
   // For a command that needs the port only in some forms (needsPort false): true for those.
   bool (*needsPortWhen)(const QCommandLineParser& parser) = nullptr;
+  // The line's worker on a thread of its own (a command that runs an event loop meanwhile).
+  bool ownLineThread = false;
 };
 
 QList<CliCommand> textCommands();
@@ -29,6 +31,7 @@ QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitl
 QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
 QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|check|run
 QList<CliCommand> tokenCommands();     // token add|list|revoke
+QList<CliCommand> serveCommands();     // serve
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();

@@ -167,7 +167,8 @@ int runConvert(CliSession& s, const QCommandLineParser& p) {
 
 bool needsGuiApplication(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "text-picture") == 0 || std::strcmp(argv[i], "qr") == 0) return true;
+    if (std::strcmp(argv[i], "text-picture") == 0 || std::strcmp(argv[i], "qr") == 0 ||
+        std::strcmp(argv[i], "serve") == 0) return true;
   return false;
 }
 

@@ -56,26 +56,20 @@ FileStamp stampOf(const QString& path) {
 
 }  // namespace
 
-int runScheduleService(CliSession& s, const QCommandLineParser& p) {
-  const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
-  const auto entries = loadScheduleOrSay(s);
-  if (!entries) return 1;
-  // One service per line; each run then claims the line itself, so that the station window can
-  // use it between runs.
-  PortLock lock(s.port.portName(), {}, QStringLiteral("schedule"));
-  if (!lock.tryLock()) {
-    s.print(lock.refusal());
-    return 1;
-  }
+int runScheduleLoop(CliSession& s, const QList<Entry>& entries, int grace, const std::function<bool()>& stopRequested,
+                    const std::function<void(const RunRecord&)>& onRecord) {
   RunLog log(QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName)));
   LineExecutor executor(s.line, s.op, s.files.programDir());
   ServiceOptions options;
   options.graceSeconds = grace;
   options.portName = s.port.portName();
   // The service waits on the line's clock, whose pauses a stop cuts short.
-  ScheduleService service(*entries, executor, s.link.clock(), [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
+  ScheduleService service(entries, executor, s.link.clock(), [] { return QDateTime::currentMSecsSinceEpoch(); }, log,
                           options);
-  service.onRecord = [&s](const RunRecord& r) { s.print(RunLog::lineOf(r)); };
+  service.onRecord = [&s, &onRecord](const RunRecord& r) {
+    s.print(RunLog::lineOf(r));
+    if (onRecord) onRecord(r);
+  };
   // The runs still print above; the problem goes to standard error so a service manager logs it.
   service.onLogProblem = [](const QString& text) { std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stderr); };
   // An edited file takes effect at once; a damaged one is named and the entries in use stay.
@@ -93,12 +87,27 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
     s.print(QStringLiteral("定时表已更新：%1 个条目").arg(loaded.entries.size()));
     return loaded.entries;
   };
+  service.run(stopRequested);
+  return 0;
+}
+
+int runScheduleService(CliSession& s, const QCommandLineParser& p) {
+  const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
+  const auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  // One service per line; each run then claims the line itself, so that the station window can
+  // use it between runs.
+  PortLock lock(s.port.portName(), {}, QStringLiteral("schedule"));
+  if (!lock.tryLock()) {
+    s.print(lock.refusal());
+    return 1;
+  }
   stopSignal = 0;
   stopLine = &s.line;
   std::signal(SIGTERM, onStopSignal);
   std::signal(SIGINT, onStopSignal);
   s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
-  service.run([] { return stopSignal != 0; });
+  runScheduleLoop(s, *entries, grace, [] { return stopSignal != 0; }, {});
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
   stopLine = nullptr;

@@ -5,10 +5,10 @@
 
 namespace caption {
 
-CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes)
+CliSession::CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes, LineWorker::Mode lineMode)
     : port(clock),
       op(streams.out, streams.in, assumeYes, streams.interactive),
-      line(port, clock, LineWorker::Mode::Inline),
+      line(port, clock, lineMode),
       link(line.link()),
       files(programDir),
       ctx{link, op, programDir},

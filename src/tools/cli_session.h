@@ -18,7 +18,10 @@
 namespace caption {
 
 struct CliSession {
-  CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes);
+  // `lineMode`: Inline for the commands (their only thread is their own); OwnThread for `serve`,
+  // whose event loop must stay free while the line works.
+  CliSession(const QString& programDir, const CliStreams& streams, bool assumeYes,
+             LineWorker::Mode lineMode = LineWorker::Mode::Inline);
 
   RealClock clock;
   NamedPort port;  // a device path, a pseudo-terminal or the built-in simulated line

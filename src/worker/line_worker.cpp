@@ -1,5 +1,7 @@
 #include "worker/line_worker.h"
 
+#include <algorithm>
+
 namespace caption {
 
 // A question on its way to the requester and back.
@@ -99,7 +101,14 @@ void LineWorker::loop() {
 void LineWorker::begin(quint64 seq, Operator& op) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (seq > cancelledUpTo_ && !stoppedBySignal_.load(std::memory_order_relaxed)) cancel_.reset();
+    running_ = seq;
+    const auto one = std::find(cancelledOne_.begin(), cancelledOne_.end(), seq);
+    if (one != cancelledOne_.end()) {
+      cancelledOne_.erase(one);
+      cancel_.cancel();
+    } else if (seq > cancelledUpTo_ && !stoppedBySignal_.load(std::memory_order_relaxed)) {
+      cancel_.reset();
+    }
   }
   link_.setOperator(op);
   link_.setCancel(&cancel_);
@@ -110,6 +119,22 @@ void LineWorker::cancel() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     cancelledUpTo_ = submitted_;
+    asking = asking_;
+  }
+  cancel_.cancel();
+  if (asking) asking->give(Answer::No);
+}
+
+void LineWorker::cancelOne(quint64 seq) {
+  std::shared_ptr<Pending> asking;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (seq == 0 || seq <= cancelledUpTo_) return;
+    if (seq != running_) {
+      if (seq > running_ && std::find(cancelledOne_.begin(), cancelledOne_.end(), seq) == cancelledOne_.end())
+        cancelledOne_.push_back(seq);
+      return;
+    }
     asking = asking_;
   }
   cancel_.cancel();

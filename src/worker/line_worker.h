@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 #include "link/cancel.h"
 #include "link/device_link.h"
@@ -110,6 +111,9 @@ class LineWorker final : public QObject {
   // The request running now and those waiting stop: at the next frame, block or address, with
   // the link closed; a question waiting for its answer gets No.
   void cancel();
+  // Only request `seq` (see Call::onQueued) stops: at its next frame, block or address when it
+  // runs, at once when it starts later. What runs beside it is left alone.
+  void cancelOne(quint64 seq);
   // From a signal handler (async-signal-safe): the request running now stops as with cancel(),
   // and no later one starts (each ends at once, cancelled). For a service told to stop.
   void stopFromSignal() noexcept {
@@ -170,6 +174,8 @@ class LineWorker final : public QObject {
   std::deque<std::pair<quint64, Work>> queue_;
   quint64 submitted_ = 0;
   quint64 cancelledUpTo_ = 0;
+  quint64 running_ = 0;               // the request that runs now (0: none yet)
+  std::vector<quint64> cancelledOne_;  // requests cancelled one by one before they started
   bool stopping_ = false;
   std::atomic<bool> stoppedBySignal_{false};
   std::shared_ptr<Pending> asking_;  // the question waiting for its answer, if any
@@ -189,9 +195,18 @@ class LineWorker::Call {
   Call(const Call&) = delete;
   Call& operator=(const Call&) = delete;
 
+  // `queued` learns the request's number as it is queued (for cancelOne), before the awaiting
+  // task is suspended.
+  Call& onQueued(std::function<void(quint64)> queued) {
+    queued_ = std::move(queued);
+    return *this;
+  }
+
   bool await_ready() {
     if (worker_.mode_ != Mode::Inline) return false;
-    state_->value = worker_.runWith(requester_, dir_, job_, worker_.nextSeq());
+    const quint64 seq = worker_.nextSeq();
+    if (queued_) queued_(seq);
+    state_->value = worker_.runWith(requester_, dir_, job_, seq);
     state_->linkError = worker_.lastLinkError_;
     return true;
   }
@@ -203,6 +218,7 @@ class LineWorker::Call {
     auto job = job_;
     const QString dir = dir_;
     const quint64 seq = worker_.nextSeq();
+    if (queued_) queued_(seq);
     worker_.enqueue(seq, [worker, requester, state, job, dir, seq, h] {
       state->value = worker->runOnThread(*requester, dir, job, seq);
       state->linkError = worker->lastLinkError_;
@@ -226,6 +242,7 @@ class LineWorker::Call {
   Operator& requester_;
   QString dir_;
   std::function<R(const SendContext&)> job_;
+  std::function<void(quint64)> queued_;
   std::shared_ptr<State> state_;
 };
 

@@ -304,3 +304,36 @@ TEST(LineWorkerStop, AfterAStopFromASignalNoLaterRequestReachesTheLine) {
   EXPECT_TRUE(report.answered.isEmpty());
   EXPECT_TRUE(op.messages.isEmpty());
 }
+
+TEST(LineWorkerTest, CancellingOneRequestLeavesTheOthersAlone) {
+  VirtualClock clock;
+  SimulatedLine sim({1, 2, 3}, clock);
+  CountingPort port(sim);
+  RecordingOperator op(&clock);
+  LineWorker worker(port, clock, LineWorker::Mode::OwnThread);
+  // The first request holds the worker until the other two are queued and one is cancelled.
+  std::atomic<bool> release{false};
+  worker.post([&release](DeviceLink&) {
+    for (int i = 0; i < 5000 && !release.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  quint64 second = 0;
+  std::optional<ScanReport> a, b;
+  auto run = [&](std::optional<ScanReport>& out, quint64* seq) -> Task<void> {
+    auto call = worker.submit(op, QString(), scanOf(addressesFrom1(3)));
+    call.onQueued([seq](quint64 s) {
+      if (seq) *seq = s;
+    });
+    out = co_await call;
+  };
+  Task<void> ta = run(a, &second);
+  Task<void> tb = run(b, nullptr);
+  ASSERT_NE(second, 0u);
+  worker.cancelOne(second);
+  release = true;
+  ASSERT_TRUE(spinUntil([&] { return ta.done() && tb.done(); }));
+  EXPECT_EQ(a->result.outcome, Outcome::Cancelled);
+  EXPECT_EQ(a->result.framesWritten, 0);
+  EXPECT_EQ(b->result.outcome, Outcome::Done);
+  EXPECT_EQ(b->answered, QByteArray("\x01\x02\x03", 3));
+  EXPECT_EQ(port.writes, 3);
+}
