@@ -25,6 +25,7 @@ void TcpEndpoint::dropGoneClient() {
 
 void TcpEndpoint::takePending() {
   dropGoneClient();
+  server_.waitForNewConnection(0);  // without an event loop the server accepts only when asked
   while (server_.hasPendingConnections()) {
     std::unique_ptr<QTcpSocket> next(server_.nextPendingConnection());
     if (!next) return;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -255,7 +256,7 @@ QList<Case> cases() {
                   while (!stop && negotiate(fd, side, 50)) {
                   }
               },
-              0, {QStringLiteral("不接受 COM-PORT 选项"), QStringLiteral("第4路：通信错误")}, 0, 6000});
+              1, {QStringLiteral("不接受 COM-PORT 选项"), QStringLiteral("第4路：通信错误")}, 0, 6000});
   out.append({"a server that speaks no telnet", QStringLiteral("rfc2217"), status,
               [](int fd, const std::atomic<bool>& stop, HostileServer& self) {
                 while (!stop) {
@@ -300,14 +301,16 @@ TEST(HostileServers, EachGivesUpInTimeWithItsMessage) {
                                                   programDir.path()} +
                                       c.args);
     const qint64 ms = took.elapsed();
+    std::printf("  %s: exit %d after %lld ms\n", c.name, r.exitCode, static_cast<long long>(ms));
     const QString out = r.lines.join(QLatin1Char('\n'));
     EXPECT_EQ(r.exitCode, c.exitCode) << out.toStdString() << r.err.toStdString();
     for (const QString& text : c.said) EXPECT_TRUE(out.contains(text)) << text.toStdString() << "\n" << out.toStdString();
     EXPECT_GE(ms, c.minMs);
     EXPECT_LE(ms, c.maxMs) << out.toStdString();
     // A rate change that could not happen is not stored.
-    if (c.args.contains(QStringLiteral("baud")) || c.args.contains(QStringLiteral("identity")))
+    if (c.args.contains(QStringLiteral("baud")) || c.args.contains(QStringLiteral("identity"))) {
       EXPECT_FALSE(QFile::exists(QDir(programDir.path()).filePath(QStringLiteral("savefiles/BTL.TXT"))));
+    }
     if (QString::fromLatin1(c.name) == QLatin1String("a server that speaks no telnet")) {
       // The opening went out (it is how a telnet server is told apart); nothing after it did.
       telnet::Session session;

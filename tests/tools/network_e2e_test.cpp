@@ -256,7 +256,7 @@ TEST_P(Rfc2217RateChanges, BaudChangeAndFactoryResetReachTheDeviceAtEachRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ser2netOptions, Rfc2217RateChanges, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "kickolduser" : "defaults"; });
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "kickolduser" : "defaults"; });
 
 // The identity read against ser2net's default options: the rate sweep keeps one connection, so
 // no reconnect is refused while the last connection is still closing.
