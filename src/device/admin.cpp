@@ -23,6 +23,18 @@ FactoryResult endFactory(const SendContext& ctx, FactoryResult result) {
 
 // Marks a port that could not be opened; its error was shown by the link.
 constexpr int kNotOpened = -1;
+// Marks a line whose rate cannot be changed; the refusal was shown.
+constexpr int kRateFixed = -2;
+
+// Why the rate of the devices is not changed on a line that cannot follow them.
+QString rateChangeRefusal(DeviceLink& link) {
+  const QString port = link.entryName().isEmpty() ? link.port().portName() : link.entryName();
+  return QStringLiteral("线路") + port +
+         QStringLiteral("不能改变波特率（原始TCP方式的网络串口，或服务器不接受 RFC 2217 的波特率设置）。"
+                        "字幕机会改到新的波特率，而串口服务器仍用原来的，之后将无法通信，所以没有发送修改命令。\r\n"
+                        "如果串口服务器支持 RFC 2217，请把串口改为 rfc2217://主机:端口 再修改；"
+                        "否则请先在串口服务器上改好波特率。");
+}
 
 // The eight baud-change writes, each at its own rate from 1200 up, then the caller told and the
 // link at the chosen rate. Returns 0 when done; otherwise the link goes back
@@ -31,11 +43,24 @@ int changeBaudAtEveryRate(const SendContext& ctx, int chosen, const std::functio
   DeviceLink& link = ctx.link;
   const qint32 before = link.port().baudRate();
   for (int i = 0; i < kBaudCount; ++i) {
-    link.CloseLink();
-    link.port().setBaudRate(baudRateOf(i));
+    if (link.port().isOpen() && link.port().changesRateWhileOpen()) {
+      // One connection for the whole sweep: the server is moved to each rate as it stands.
+      link.WaitSent();
+      ctx.clock().sleepMs(DeviceLink::kBeforeCloseMs);
+      link.port().setBaudRate(baudRateOf(i));
+    } else {
+      link.CloseLink();
+      link.port().setBaudRate(baudRateOf(i));
+    }
     if (!link.OpenLink()) {
       link.port().setBaudRate(before);
       return kNotOpened;
+    }
+    if (!link.port().changesRate()) {  // found out on opening: nothing of the sweep went out
+      link.showRemark();
+      link.port().setBaudRate(before);
+      showError(ctx, QString(), rateChangeRefusal(link));
+      return kRateFixed;
     }
     link.SendBytes(BaudChangeFrame(static_cast<quint8>(chosen)));
     if (const int fault = link.fault(); fault != 0) {
@@ -46,8 +71,13 @@ int changeBaudAtEveryRate(const SendContext& ctx, int chosen, const std::functio
   }
   ctx.clock().sleepMs(2000);
   if (baudChanged) baudChanged(chosen);
-  link.CloseLink();
-  link.port().setBaudRate(baudRateOf(chosen));
+  if (link.port().isOpen() && link.port().changesRateWhileOpen()) {
+    link.port().setBaudRate(baudRateOf(chosen));  // the clear that follows takes the same connection
+    link.showRemark();
+  } else {
+    link.CloseLink();
+    link.port().setBaudRate(baudRateOf(chosen));
+  }
   return 0;
 }
 
@@ -83,6 +113,11 @@ Result ChangeBaud(const SendContext& ctx, const BaudChangeRequest& request) {
   const int index = request.rateIndex;
   if (!validBaudIndex(index)) return Result(Outcome::Stopped);
   if (ctx.link.TryOpenLink() != 0) return linkFailure(ctx);
+  if (!ctx.link.port().changesRate()) {
+    // The devices would move and the line would not: refused before anything is sent.
+    ctx.link.CloseLink();
+    return refuse(ctx, Icon::Error, QString(), rateChangeRefusal(ctx.link));
+  }
   ctx.link.SendBytes(BaudChangeFrame(static_cast<quint8>(index)));
   Result result;
   result.written = true;
@@ -129,11 +164,17 @@ FactoryResult ApplyFactory(const SendContext& ctx, const FactoryOptions& options
     return FactoryResult::NothingChosen;
   }
   if (options.changeBaud && !validBaudIndex(options.baudIndex)) return FactoryResult::Declined;
+  if (options.changeBaud && !ctx.link.port().changesRate()) {
+    showError(ctx, QString(), rateChangeRefusal(ctx.link));
+    return FactoryResult::Declined;
+  }
   if (askWarning(ctx.op, factoryWarning()) != Answer::Yes) return FactoryResult::Declined;
 
   ShowBusyNotice(ctx, QStringLiteral("正在修改…"));
   if (options.changeBaud) {
-    if (const int error = changeBaudAtEveryRate(ctx, options.baudIndex, baudChanged); error != 0)
+    if (const int error = changeBaudAtEveryRate(ctx, options.baudIndex, baudChanged); error == kRateFixed)
+      return endFactory(ctx, FactoryResult::Declined);
+    else if (error != 0)
       return factoryLinkFailed(ctx, error);
   }
   ShowBusyNotice(ctx, QStringLiteral("正在删除…"));

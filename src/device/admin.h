@@ -20,7 +20,8 @@ inline bool ConfirmBaudChange(const SendContext& ctx) { return ConfirmBaudChange
 // `BaudChangeFrame` once at the link's current rate, "操作完成" for 1000 ms, the link closed and
 // moved to the new rate. A port that could not be opened (LinkFailed, nothing written) or that
 // broke during the write (LinkFailed, written; the link closed, then its error shown) leaves the
-// link at its rate.
+// link at its rate. On a line that cannot change its rate (SerialPort::changesRate: a raw
+// network line) nothing is sent: the refusal says why and suggests rfc2217:// (Stopped).
 Result ChangeBaud(const SendContext& ctx, const BaudChangeRequest& request);
 
 // The note of the address dialog.

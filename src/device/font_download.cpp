@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -13,7 +14,12 @@ namespace {
 
 constexpr qint64 kLibraryBytes = qint64{kFontBlockSize} * kFontBlockCount;  // 208,896
 constexpr quint32 kAckTimeoutMs = 5500;
+// Several devices on the line each acknowledge a block: their bytes are taken until this much
+// silence, and a reply made only of 0x55 bytes counts as acknowledged.
+constexpr quint32 kAckQuietMs = 100;
+constexpr quint16 kMostAcks = 255;
 constexpr qint64 kAfterBlockMs = 20;
+constexpr quint8 kFontAck = 0x55;
 constexpr quint32 kServiceTimeoutMs = 250;
 
 // At most `maxBytes` of the file at `path`; std::nullopt when it cannot be read (missing, a
@@ -93,15 +99,17 @@ Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
   p.total = kFontBlockCount;
   report(ctx, progress, p);
   const qint64 start = ctx.clock().nowMs();
+  int acknowledging = kMostAcks;  // the fewest devices that acknowledged a block
   for (int i = 0; i < kFontBlockCount; ++i) {
     const auto block = static_cast<quint8>(i);
     ctx.link.SendBytes(FontBlockHeader(block));
     ctx.link.WaitSent();
     ctx.link.SendBytes(FontBlock(*library, block));
     if (ctx.link.fault() != 0) return stopDownload(ctx, ctx.link.fault(), i);
-    const QString reply = ctx.link.ReadReply(1, kAckTimeoutMs);
+    const QByteArray acks = ctx.link.ReadUntilQuiet(kAckTimeoutMs, kAckQuietMs, kMostAcks);
     if (ctx.link.fault() != 0) return stopDownload(ctx, ctx.link.fault(), i);
-    if (reply != QStringLiteral("55")) return stopDownload(ctx, 0, i);
+    if (acks.isEmpty() || acks.count(char(kFontAck)) != acks.size()) return stopDownload(ctx, 0, i);
+    acknowledging = std::min(acknowledging, static_cast<int>(acks.size()));
     ctx.clock().sleepMs(kAfterBlockMs);
     p.block = i + 1;
     p.remainingMs = estimateRemainingMs(ctx.clock().nowMs() - start, p.block, p.total);
@@ -109,10 +117,12 @@ Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
   }
   ctx.link.CloseLink();
   ctx.op.hideNotice();
-  showError(ctx, QStringLiteral("ok"), QStringLiteral("下载完成"));
-  Result done;
-  done.written = true;
-  return done;
+  QString done = QStringLiteral("下载完成");
+  if (acknowledging > 1) done += QStringLiteral("\r\n每一块都有 %1 台设备应答").arg(acknowledging);
+  showError(ctx, QStringLiteral("ok"), done);
+  Result result;
+  result.written = true;
+  return result;
 }
 
 ServiceReadReport ServiceRead(const SendContext& ctx, const ServiceReadRequest& request) {

@@ -23,8 +23,11 @@ struct FontDownloadRequest {
 // The font library download for the file of the request (empty: nothing happens). Reads the
 // file (an unreadable file or one shorter than 51 × 4096 bytes is refused with a message; bytes
 // past 208,896 are not sent), then sends block
-// i as its header, `WaitSent`, its 4096 bytes and waits up to 5500 ms for 0x55. A missing or
-// wrong acknowledgement closes the link and shows "返回错误2  " + i; the end shows "下载完成".
+// i as its header, `WaitSent`, its 4096 bytes and waits up to 5500 ms for 0x55. Each device on
+// the line acknowledges: the bytes are taken until 100 ms of silence, and a reply made only of
+// 0x55 bytes is an acknowledgement. A missing or other reply closes the link and shows
+// "返回错误2  " + i; the end shows "下载完成" (with how many devices acknowledged every block,
+// when more than one did).
 // `progress` runs before the first block and after each acknowledged one.
 Result DownloadFont(const SendContext& ctx, const FontDownloadRequest& request,
                     const std::function<void(const FontProgress&)>& progress = {});

@@ -54,13 +54,54 @@ QString statusMessage2() {
   return QStringLiteral("指定的设备不存在或没连接，请检查指定地址码是否有误或通信通信异常，请重试！2");
 }
 
-// The address and version queries of `channel` at every rate, 115200 first.
+// After a channel: the link closes, except on a line that keeps its connection across rate
+// changes, which the read of the next channel goes on using (a server that takes one client at
+// a time may still be closing the last connection when the next one comes); the read closes it
+// at its end.
+void closeUnlessKept(DeviceLink& link) {
+  if (!link.port().changesRateWhileOpen()) link.CloseLink();
+}
+
+void closeIfKept(DeviceLink& link) {
+  if (link.port().isOpen()) link.CloseLink();
+}
+
+// The address and version queries of `channel` at the line's own rate only: on a line that
+// cannot change its rate (a raw network line) a sweep would ask at one rate eight times, and
+// the rate that answered would say nothing. The rate stays undetected.
+ChannelIdentity identifyAtLineRate(const SendContext& ctx, quint8 channel, ChannelIdentity found) {
+  DeviceLink& link = ctx.link;
+  if (link.TryOpenLink() != 0) {
+    found.text = identityFailureText();
+    found.portFailed = true;
+    return found;
+  }
+  link.SendBytes(ChannelAddressQuery(channel));
+  if (!timedOut(link.ReadReply(1, kIdentitySilenceMs))) {
+    ctx.clock().sleepMs(kIdentityPauseMs);
+    found.address = firstReplyByte(link);
+    link.SendBytes(ChannelVersionQuery(channel));
+    if (!timedOut(link.ReadReply(1, kIdentitySilenceMs))) {
+      found.version = firstReplyByte(link);
+      found.text = identityUndetectedRateText(found.version, QString::number(*found.address));
+      link.CloseLink();
+      return found;
+    }
+  }
+  link.CloseLink();
+  found.text = identityFailureText();
+  return found;
+}
+
+// The address and version queries of `channel` at every rate, 115200 first. A line that keeps
+// its connection across rate changes (rfc2217://) is moved to each rate while open.
 ChannelIdentity identify(const SendContext& ctx, quint8 channel) {
   DeviceLink& link = ctx.link;
   SerialPort& port = link.port();
   const qint32 former = port.baudRate();
   ChannelIdentity found;
   found.channel = channel;
+  if (!port.changesRate()) return identifyAtLineRate(ctx, channel, found);
   const auto portFailed = [&] {
     port.setBaudRate(former);
     found.text = identityFailureText();
@@ -68,9 +109,14 @@ ChannelIdentity identify(const SendContext& ctx, quint8 channel) {
     return found;
   };
   for (int index = kBaudCount - 1; index >= 0; --index) {
-    if (port.isOpen()) port.close();
+    if (port.isOpen() && !port.changesRateWhileOpen()) port.close();
     port.setBaudRate(baudRateOf(index));
     if (link.TryOpenLink() != 0) return portFailed();
+    if (!port.changesRate()) {  // the server just refused or misconfirmed the rate
+      link.showRemark();
+      port.setBaudRate(former);
+      return identifyAtLineRate(ctx, channel, found);
+    }
     link.SendBytes(ChannelAddressQuery(channel));
     if (timedOut(link.ReadReply(1, kIdentitySilenceMs))) continue;
     ctx.clock().sleepMs(kIdentityPauseMs);
@@ -82,11 +128,11 @@ ChannelIdentity identify(const SendContext& ctx, quint8 channel) {
     found.rateIndex = index;
     found.version = firstReplyByte(link);
     found.text = identitySuccessText(found.version, baudRateOf(index), QString::number(*found.address));
-    link.CloseLink();
+    closeUnlessKept(link);
     return found;
   }
-  link.CloseLink();
   port.setBaudRate(former);
+  closeUnlessKept(link);
   found.text = identityFailureText();
   return found;
 }
@@ -181,7 +227,9 @@ ChannelIdentity IdentifyChannel(const SendContext& ctx, int channel) {
     none.channel = channel;
     return none;
   }
-  return identify(ctx, static_cast<quint8>(channel));
+  const ChannelIdentity found = identify(ctx, static_cast<quint8>(channel));
+  closeIfKept(ctx.link);
+  return found;
 }
 
 ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentityRequest& request,
@@ -203,6 +251,7 @@ ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentity
     report.channels.append(identity);
     if (found) found(identity);
     if (identity.portFailed) {  // its error was shown; the other channels would fail alike
+      closeIfKept(ctx.link);
       ctx.op.hideNotice();
       report.result = linkFailure(ctx);
       report.text.clear();
@@ -210,6 +259,7 @@ ChannelIdentityReport ReadChannels(const SendContext& ctx, const ChannelIdentity
     }
     report.text += channelLine(channel, identity.text);
   }
+  closeIfKept(ctx.link);
   ctx.op.hideNotice();
   tell(ctx.op, Icon::None, QString(), report.text);
   report.result.written = true;

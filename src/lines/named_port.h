@@ -41,6 +41,10 @@ class NamedPort final : public SerialPort {
   QByteArray takeAll() override;
   void discardInput() override;
   int fault() const override;
+  bool changesRate() const override { return port_->changesRate(); }
+  bool changesRateWhileOpen() const override { return port_->changesRateWhileOpen(); }
+  QString takeRemark() override { return port_->takeRemark(); }
+  QString faultDetail() const override { return port_->faultDetail(); }
 
   // The connect timeout of network names without their own, in milliseconds.
   void setConnectTimeoutMs(int ms);

@@ -31,7 +31,13 @@ int DeviceLink::TryOpenLink() {
     return error;
   }
   fault_ = kLinkOk;
+  showRemark();
   return kLinkOk;
+}
+
+void DeviceLink::showRemark() {
+  const QString remark = port_.takeRemark();
+  if (!remark.isEmpty()) tell(*op_, Icon::Warning, QStringLiteral("警告！"), remark);
 }
 
 bool DeviceLink::OpenLink() {
@@ -109,10 +115,23 @@ void DeviceLink::WaitSent() {
     clock_.sleepMs(1);
 }
 
+qint64 DeviceLink::readBoundMs(quint16 count, quint32 timeoutMs, qint32 baud) {
+  const qint64 rate = baud > 0 ? baud : 1200;
+  const qint64 bytesMs = (static_cast<qint64>(count) * 10 * 1000 + rate - 1) / rate;
+  return bytesMs + static_cast<qint64>(timeoutMs) + kReadMarginMs;
+}
+
+QString DeviceLink::overrunText(const QString& portEntry) {
+  return QStringLiteral("串口") + portEntry +
+         QStringLiteral("上设备回应的数据过多或不停，已放弃这次读取并丢弃收到的数据。"
+                        "请检查波特率是否一致、线路上是否有别的设备在发送。");
+}
+
 QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
   lastReply_ = QByteArray(count, '\0');
   qint64 seen = 0;
   qint64 start = clock_.nowMs();
+  const qint64 deadline = start + readBoundMs(count, timeoutMs, port_.baudRate());
   for (;;) {
     if (cancelled()) {
       if (fault_ == kLinkOk) fault_ = kCancelled;
@@ -137,6 +156,14 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
       }
       return HexReply(lastReply_);
     }
+    if (clock_.nowMs() > deadline) {
+      // More keeps coming than any reply holds: give up rather than wait for a silence that
+      // does not come.
+      port_.discardInput();
+      if (tap_) tapReadFailure(LineEvent::Kind::Timeout, count, timeoutMs, waiting, true);
+      tell(*op_, Icon::Warning, QStringLiteral("警告！"), overrunText(entryText()));
+      return QStringLiteral("Err");
+    }
     if (waiting > seen) {
       // All that arrived counts at once: taking one byte per 1 ms pass would let a long reply
       // that stops short run on for its length in milliseconds before the timeout began.
@@ -151,8 +178,59 @@ QString DeviceLink::ReadReply(quint16 count, quint32 timeoutMs) {
   }
 }
 
-void DeviceLink::tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen) {
+QByteArray DeviceLink::ReadUntilQuiet(quint32 timeoutMs, quint32 quietMs, quint16 maxBytes) {
+  lastReply_.clear();
+  const qint64 start = clock_.nowMs();
+  const qint64 deadline = start + readBoundMs(maxBytes, timeoutMs + quietMs, port_.baudRate());
+  qint64 seen = 0;
+  qint64 lastMs = start;
+  for (;;) {
+    if (cancelled()) {
+      if (fault_ == kLinkOk) fault_ = kCancelled;
+      return {};
+    }
+    if (port_.fault() != kLinkOk) {
+      if (fault_ == kLinkOk) fault_ = port_.fault();
+      if (tap_) tapReadFailure(LineEvent::Kind::LinkError, maxBytes, timeoutMs, seen);
+      return {};
+    }
+    const qint64 waiting = port_.bytesAvailable();
+    const qint64 now = clock_.nowMs();
+    if (waiting > seen) {
+      seen = waiting;
+      lastMs = now;
+    }
+    const bool quiet = seen > 0 && now - lastMs > static_cast<qint64>(quietMs);
+    if (quiet || seen >= maxBytes) {
+      lastReply_ = port_.takeAll().left(maxBytes);
+      port_.discardInput();
+      if (tap_) {
+        LineEvent e;
+        e.kind = LineEvent::Kind::Reply;
+        e.bytes = lastReply_;
+        e.expected = maxBytes;
+        e.timeoutMs = timeoutMs;
+        tapEvent(e, now, now);
+      }
+      return lastReply_;
+    }
+    if (seen == 0 && now - start > static_cast<qint64>(timeoutMs)) {
+      if (tap_) tapReadFailure(LineEvent::Kind::Timeout, maxBytes, timeoutMs, 0);
+      return {};
+    }
+    if (now > deadline) {
+      port_.discardInput();
+      if (tap_) tapReadFailure(LineEvent::Kind::Timeout, maxBytes, timeoutMs, seen, true);
+      tell(*op_, Icon::Warning, QStringLiteral("警告！"), overrunText(entryText()));
+      return {};
+    }
+    clock_.sleepMs(1);
+  }
+}
+
+void DeviceLink::tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen, bool overrun) {
   LineEvent e;
+  e.overrun = overrun;
   e.kind = kind;
   e.expected = count;
   e.got = static_cast<int>(seen);
@@ -176,8 +254,11 @@ void DeviceLink::ReportLinkError(int number) {
   lastError_ = number;
   ++reportedErrors_;
   if (number == kCancelled) return;
-  op_->ask(Message{Icon::Error, QStringLiteral("警告！"), linkErrorText(number, entryText()), Buttons::Ok, Answer::Ok,
-                  number});
+  QString text = linkErrorText(number, entryText(), port_.portName());
+  // A server's own words before it hung up say why ("Port already in use").
+  if (const QString said = port_.faultDetail(); !said.isEmpty() && number >= kConnectionRefused)
+    text += QStringLiteral("\r\n服务器的回应：") + said;
+  op_->ask(Message{Icon::Error, QStringLiteral("警告！"), text, Buttons::Ok, Answer::Ok, number});
 }
 
 }  // namespace caption

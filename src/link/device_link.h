@@ -47,9 +47,27 @@ class DeviceLink {
   // fails `timeoutMs` after its last byte, however long it is). Returns the
   // `HexReply` text, or "Err" after the silence exceeded the timeout (the waiting bytes are
   // discarded) or when the port failed. Window events do not run.
+  // Every read also ends within readBoundMs(): a line that never stops talking (a babbling
+  // device, a wrong rate on a radio link, a server that floods) fails the read with "Err", the
+  // waiting bytes discarded and a warning shown (overrunText), and the line stays usable.
   QString ReadReply(quint16 count, quint32 timeoutMs);
+  // A reply of unknown length, such as one acknowledgement byte from each of several devices:
+  // waits up to `timeoutMs` for the first byte, then takes every byte until `quietMs` pass
+  // without a new one (or `maxBytes` arrived). Returns the bytes (also LastReply()), empty after
+  // the timeout or when the port failed. Bounded like ReadReply, by readBoundMs(maxBytes, ...).
+  QByteArray ReadUntilQuiet(quint32 timeoutMs, quint32 quietMs, quint16 maxBytes);
+  // The overall bound of a read: the time `count` bytes take at `baud` (10 bits each), plus the
+  // inactivity timeout, plus kReadMarginMs.
+  static qint64 readBoundMs(quint16 count, quint32 timeoutMs, qint32 baud);
+  static constexpr qint64 kReadMarginMs = 1000;
+  // The warning of a read ended by its overall bound.
+  static QString overrunText(const QString& portEntry);
+  // Shows the port's remark about the line (SerialPort::takeRemark), if it has one, as a
+  // warning box. Opening the link does it; so should whoever changes the rate of an open port.
+  void showRemark();
   // `ReportLinkError`: a message box (error icon, OK, title "警告！") with the error's text and
-  // its number in `Message::linkError`; nothing for 0, and no box for `kCancelled` (only
+  // its number in `Message::linkError` (and the words a network server sent before it hung up,
+  // when it sent any); nothing for 0, and no box for `kCancelled` (only
   // recorded). What the window does about the error (a missing port is deselected) is its own
   // business: the operation returns the number in its result.
   void ReportLinkError(int number);
@@ -103,7 +121,7 @@ class DeviceLink {
   bool writePiece(const QByteArray& piece);  // false: not taken (a fault, now or before)
   // Fills the common fields of an event starting at `atMs` and hands it to the tap.
   void tapEvent(LineEvent event, qint64 atMs, qint64 endMs);
-  void tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen);
+  void tapReadFailure(LineEvent::Kind kind, quint16 count, quint32 timeoutMs, qint64 seen, bool overrun = false);
   void releaseClaim();
   QString entryText() const;
 

@@ -37,14 +37,30 @@ HostLookupResult fromInfo(const QHostInfo& info) {
   return r;
 }
 
+std::mutex hookMutex;
+std::shared_ptr<const HostLookupHook>& currentHook() {
+  static std::shared_ptr<const HostLookupHook> hook;
+  return hook;
+}
+
 }  // namespace
+
+void setHostLookupHook(HostLookupHook hook) {
+  const std::lock_guard<std::mutex> lock(hookMutex);
+  currentHook() = hook ? std::make_shared<const HostLookupHook>(std::move(hook)) : nullptr;
+}
 
 HostLookupResult lookUpHost(const QString& host, int timeoutMs) {
   HostLookupResult r;
   if (r.address.setAddress(host)) return r;
+  std::shared_ptr<const HostLookupHook> hook;
+  {
+    const std::lock_guard<std::mutex> lock(hookMutex);
+    hook = currentHook();
+  }
   auto pending = std::make_shared<Pending>();
-  std::thread([pending, host] {
-    const HostLookupResult found = fromInfo(QHostInfo::fromName(host));
+  std::thread([pending, host, hook] {
+    const HostLookupResult found = hook ? (*hook)(host) : fromInfo(QHostInfo::fromName(host));
     const std::lock_guard<std::mutex> lock(pending->mutex);
     pending->result = found;
     pending->finished = true;

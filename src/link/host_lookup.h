@@ -3,6 +3,7 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <functional>
 
 namespace caption {
 
@@ -15,5 +16,11 @@ struct HostLookupResult {
 // at most `timeoutMs` milliseconds (a lookup still running then is left to finish on its own).
 // IPv4 addresses are preferred when the name has both kinds.
 HostLookupResult lookUpHost(const QString& host, int timeoutMs);
+
+// Replaces the system's lookup (empty: the system's again), for tests of slow or failing name
+// services. The hook runs on the lookup's own thread and may block; it must stay callable for as
+// long as a lookup that was given up may still run it.
+using HostLookupHook = std::function<HostLookupResult(const QString& host)>;
+void setHostLookupHook(HostLookupHook hook);
 
 }  // namespace caption

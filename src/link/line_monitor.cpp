@@ -88,7 +88,10 @@ LineRow LineRowMaker::make(const LineEvent& e) {
     case LineEvent::Kind::Timeout:
       row.direction = QStringLiteral("超时");
       d = decoder_.timedOut(e.expected);
-      d.meaning += QStringLiteral(", %1 arrived, silent over %2 ms").arg(e.got).arg(e.timeoutMs);
+      if (e.overrun)
+        d.meaning += QStringLiteral(", %1 arrived and more kept coming: given up").arg(e.got);
+      else
+        d.meaning += QStringLiteral(", %1 arrived, silent over %2 ms").arg(e.got).arg(e.timeoutMs);
       break;
     case LineEvent::Kind::LinkError:
       row.direction = QStringLiteral("错误");

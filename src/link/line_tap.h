@@ -21,6 +21,7 @@ struct LineEvent {
   int handedOver = 0;  // a write: bytes of the pieces the port took before it failed (all when none did)
   int expected = 0;    // a reply or timeout: the count asked for
   int got = 0;         // a timeout: bytes that had arrived (discarded)
+  bool overrun = false; // a timeout: the bytes never stopped; the read's overall bound ended it
   quint32 timeoutMs = 0;
   int error = 0;       // a link error: its number
 };

@@ -1,7 +1,10 @@
 #include "link/link_errors.h"
 
+#include <QFileInfo>
 #include <array>
 #include <utility>
+
+#include "link/network_address.h"
 
 namespace caption {
 
@@ -55,9 +58,37 @@ QString linkErrorText(int number, const QString& portEntry) {
   if (number == kPortUnplugged)
     return QStringLiteral("串口") + portEntry + QStringLiteral("的设备已被拔出，插回后再操作即可，不必重新选择串口。");
   if (number == kCancelled) return QStringLiteral("操作已取消");
+  if (number == kNotRfc2217)
+    return QStringLiteral("网络串口") + portEntry +
+           QStringLiteral("的服务器没有回应 RFC 2217 (telnet) 协商，它可能是原始TCP方式的串口服务器，请改用 tcp:// 地址。");
   for (const Entry& e : kTexts)
     if (e.number == number) return QString::fromUtf8(e.text);
   return QString::number(number);
+}
+
+namespace {
+
+bool stablePortName(const QString& name) {
+  return name.startsWith(QLatin1String("/dev/serial/by-id/")) || name.startsWith(QLatin1String("/dev/serial/by-path/")) ||
+         isNetworkPortName(name);
+}
+
+}  // namespace
+
+QString linkErrorText(int number, const QString& portEntry, const QString& portName) {
+  QString text = linkErrorText(number, portEntry);
+  if (number == kNoSuchPort) {
+    if (isNetworkPortName(portName) && !parseNetworkAddress(portName))
+      text += QStringLiteral("\r\n网络串口地址“") + portName +
+              QStringLiteral("”的格式不对，应为 tcp://主机:端口 或 rfc2217://主机:端口，端口为 1～65535。");
+    else if (const QFileInfo info(portName); info.isSymLink() && !info.exists())
+      text += QStringLiteral("\r\n") + portName + QStringLiteral(" 指向的设备 ") + info.symLinkTarget() +
+              QStringLiteral(" 不存在（设备没有插上？）。");
+  } else if (number == kPortLost && stablePortName(portName)) {
+    text = QStringLiteral("串口") + portEntry +
+           QStringLiteral("连接已中断（设备被拔出或线路断开），请检查连线；恢复后再操作即可，不必重新选择串口。");
+  }
+  return text;
 }
 
 }  // namespace caption

@@ -28,10 +28,17 @@ enum LinkError : int {
   // The operation was cancelled (the window closed, the service stopped, the caller gave up):
   // nothing more goes to the line. Never shown in a box.
   kCancelled = 8107,
+  // An rfc2217:// line whose server did not answer the telnet opening within a second: it is
+  // most likely a raw server (tcp://).
+  kNotRfc2217 = 8108,
 };
 
 // The message for an error number; `portEntry` is the selector's entry text ("COM3"), used by
 // 8005. Returns the empty text for 0; a number without a text of its own gives its decimal form.
 QString linkErrorText(int number, const QString& portEntry);
+// The same, with advice that fits the kind of port `portName` is: a malformed network name or a
+// symbolic link to a missing device is named with 8002; a stable name (/dev/serial/by-id/...,
+// /dev/serial/by-path/..., a network line) needs no new choice of port after 8101.
+QString linkErrorText(int number, const QString& portEntry, const QString& portName);
 
 }  // namespace caption

@@ -45,6 +45,8 @@ class MemoryLine final : public SerialPort {
   // Whether writes and open/close events are recorded (a test reads them back). A line that
   // runs for days inside the program keeps no record.
   bool keepRecord = true;
+  // A line whose rate cannot be changed (as a raw network line): changesRate() is false.
+  bool fixedRate = false;
   // Makes the open port fail now, as a pulled adapter does.
   void vanish() { fault_ = 8101; }
 
@@ -72,6 +74,7 @@ class MemoryLine final : public SerialPort {
   QByteArray takeAll() override;
   void discardInput() override;
   int fault() const override { return open_ ? fault_ : 0; }
+  bool changesRate() const override { return !fixedRate; }
 
  private:
   struct Pending {

@@ -44,6 +44,20 @@ class SerialPort {
   // The error that broke an open port (8101 for a vanished device, 8105 for a network line the
   // server closed), or 0.
   virtual int fault() const = 0;
+
+  // Whether a rate change reaches the line. A raw network line cannot change the rate of the
+  // server's serial side, nor can a server that refused the COM-PORT option or confirmed a rate
+  // other than the one asked: there the rate stays whatever the server is set to.
+  virtual bool changesRate() const { return true; }
+  // Whether a rate change on the open port reaches the line without reopening it (a network
+  // line with the COM-PORT option), so that a sweep over the rates keeps one connection.
+  virtual bool changesRateWhileOpen() const { return false; }
+  // A remark about the line, found while opening it or changing its rate, to be shown once
+  // (a server that refused the COM-PORT option); empty when none. Taken by the call.
+  virtual QString takeRemark() { return {}; }
+  // What the other end said before it broke the connection (a server's own refusal text, such
+  // as "Port already in use"), or empty. Kept until the next open.
+  virtual QString faultDetail() const { return {}; }
 };
 
 }  // namespace caption

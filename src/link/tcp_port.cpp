@@ -23,6 +23,20 @@ int connectErrorNumber(QAbstractSocket::SocketError error) {
   }
 }
 
+
+// Text a server sends before it hangs up ("Port already in use"): printable ASCII only, on one
+// line, at most 200 characters; anything else is not a message.
+QString refusalText(const QByteArray& bytes) {
+  QByteArray text = bytes.trimmed();
+  if (text.isEmpty()) return {};
+  for (char& c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    else if (u < 0x20 || u > 0x7E) return {};
+  }
+  return QString::fromLatin1(text.simplified().right(200));
+}
+
 }  // namespace
 
 TcpPort::TcpPort() = default;
@@ -30,6 +44,10 @@ TcpPort::TcpPort() = default;
 TcpPort::~TcpPort() { close(); }
 
 void TcpPort::setPortName(const QString& name) {
+  if (name != name_) {
+    rateRefused_ = false;
+    remarked_ = false;
+  }
   name_ = name;
   address_ = parseNetworkAddress(name);
 }
@@ -38,6 +56,31 @@ void TcpPort::setBaudRate(qint32 rate) {
   baud_ = rate;
   if (!open_ || fault_ != kLinkOk || rate <= 0 || !telnetMode()) return;
   sendSettings();
+}
+
+QString TcpPort::entry() const { return name_; }
+
+void TcpPort::addRemark(const QString& text) {
+  rateRefused_ = true;
+  if (remarked_) return;
+  remarked_ = true;
+  remark_ = text;
+}
+
+QString TcpPort::takeRemark() {
+  QString out;
+  out.swap(remark_);
+  return out;
+}
+
+void TcpPort::checkConfirmedRate() {
+  const std::optional<quint32> confirmed = telnet_.serverBaudRate();
+  if (!confirmed || *confirmed == static_cast<quint32>(baud_)) return;
+  addRemark(QStringLiteral("网络串口%1的服务器确认的波特率是%2BPS，而要求的是%3BPS。本站不再通过它修改波特率，"
+                           "线路按服务器自己的设置通信。")
+                .arg(entry())
+                .arg(*confirmed)
+                .arg(baud_));
 }
 
 int TcpPort::connectSocket(const NetworkAddress& address) {
@@ -65,12 +108,24 @@ int TcpPort::open() {
   socket_.abort();
   telnet_ = telnet::Session();
   input_.clear();
+  recent_.clear();
+  serverText_.clear();
   if (const int error = connectSocket(*address_); error != kLinkOk) return error;
   open_ = true;
   fault_ = kLinkOk;
   if (telnetMode()) {
     sendRaw(telnet_.opening());
     waitUntil([this] { return telnet_.comPortAgreed().has_value(); }, kReplyWaitMs);
+    if (fault_ == kLinkOk && !telnet_.heardCommand()) {
+      // Not a telnet server: its answers (if any) were data. Nothing more goes to it.
+      socket_.abort();
+      open_ = false;
+      return kNotRfc2217;
+    }
+    if (fault_ == kLinkOk && telnet_.comPortAgreed() != true)
+      addRemark(QStringLiteral("网络串口%1的服务器不接受 COM-PORT 选项 (RFC 2217)，本站无法修改它的波特率，"
+                               "线路按服务器自己的设置通信。")
+                    .arg(entry()));
     sendSettings();
   }
   discardInput();
@@ -83,11 +138,12 @@ int TcpPort::open() {
 }
 
 void TcpPort::sendSettings() {
-  if (telnet_.comPortAgreed() == false) return;  // the server does not take line settings
+  if (telnet_.comPortAgreed() != true) return;  // the server does not take line settings
   const int repliesBefore = telnet_.comPortReplies();
   sendRaw(telnet::lineSettings(static_cast<quint32>(baud_)));
   // The server answers each of the four commands; the data that follows must go at the new rate.
   waitUntil([&] { return telnet_.comPortReplies() >= repliesBefore + 4; }, kReplyWaitMs);
+  if (telnet_.comPortReplies() > repliesBefore) checkConfirmedRate();
 }
 
 void TcpPort::close() {
@@ -157,17 +213,18 @@ void TcpPort::discardInput() {
 
 // Reads what the system holds (waiting up to `waitMs` for the first bytes); telnet commands are
 // answered on the spot and only data is kept.
+// At most kPullLimit bytes per call, so that a server that never stops cannot hold the caller.
 void TcpPort::pull(int waitMs) {
   if (socket_.bytesAvailable() == 0) socket_.waitForReadyRead(waitMs);
-  while (socket_.bytesAvailable() > 0) {
-    const QByteArray wire = socket_.readAll();
-    if (telnetMode()) {
-      input_ += telnet_.feed(wire);
-      sendRaw(telnet_.takeAnswers());
-    } else {
-      input_ += wire;
-    }
-    if (!socket_.waitForReadyRead(0)) break;
+  qint64 taken = 0;
+  while (socket_.bytesAvailable() > 0 && taken < kPullLimit) {
+    const QByteArray wire = socket_.read(kPullLimit - taken);
+    taken += wire.size();
+    const QByteArray data = telnetMode() ? telnet_.feed(wire) : wire;
+    if (telnetMode()) sendRaw(telnet_.takeAnswers());
+    input_ += data;
+    recent_ = (recent_ + data).right(256);
+    if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(0)) break;
   }
   noteState();
 }
@@ -183,7 +240,12 @@ void TcpPort::waitUntil(const std::function<bool()>& done, int ms) {
 }
 
 void TcpPort::noteState() {
-  if (fault_ == kLinkOk && socket_.state() != QAbstractSocket::ConnectedState) fault_ = kConnectionClosed;
+  if (fault_ != kLinkOk || socket_.state() == QAbstractSocket::ConnectedState) return;
+  fault_ = kConnectionClosed;
+  // What the server said last, before it hung up, is its reason.
+  QByteArray rest = socket_.read(kPullLimit);
+  if (telnetMode()) rest = telnet_.feed(rest);
+  serverText_ = refusalText(recent_ + rest);
 }
 
 }  // namespace caption

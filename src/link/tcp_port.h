@@ -17,6 +17,13 @@
 //   write(): 8018 the port is not open.
 //   The server closing the connection (or the connection breaking) sets fault() to 8105; from
 //   then on write() returns 8105, the counts are 0, until close(). The next open() connects anew.
+//   Text the server sent just before it closed (its refusal) is kept as faultDetail().
+//   In rfc2217 mode open() fails with 8108 when the server answers nothing of the telnet
+//   opening within kReplyWaitMs: nothing more is sent to it.
+// The server's answers are checked: a server that refuses the COM-PORT option (or never answers
+// it) or confirms a rate other than the one asked makes the line raw for rate changes
+// (changesRate() false), said once through takeRemark().
+// A flood from the server never holds a call: each reads at most kPullLimit bytes.
 // No call blocks longer than its timeout: open() the connect timeout plus kReplyWaitMs for the
 // server's answer to the settings, a rate change kReplyWaitMs, close() kDrainStallMs.
 
@@ -53,6 +60,10 @@ class TcpPort final : public SerialPort {
   QByteArray takeAll() override;
   void discardInput() override;
   int fault() const override { return open_ ? fault_ : 0; }
+  bool changesRate() const override { return telnetMode() && !rateRefused_; }
+  bool changesRateWhileOpen() const override { return changesRate(); }
+  QString takeRemark() override;
+  QString faultDetail() const override { return serverText_; }
 
   // The connection's socket while open (-1 otherwise), for checks of its options.
   qintptr socketDescriptor() const { return socket_.socketDescriptor(); }
@@ -63,6 +74,8 @@ class TcpPort final : public SerialPort {
   static constexpr int kReplyWaitMs = 1000;
   // Longest time close() waits for queued bytes that make no progress, in milliseconds.
   static constexpr int kDrainStallMs = 1000;
+  // Most bytes one call takes from the connection.
+  static constexpr qint64 kPullLimit = 64 * 1024;
 
  private:
   int connectSocket(const NetworkAddress& address);
@@ -72,6 +85,9 @@ class TcpPort final : public SerialPort {
   void pull(int waitMs = 0);
   void waitUntil(const std::function<bool()>& done, int ms);
   void noteState();
+  void checkConfirmedRate();
+  void addRemark(const QString& text);
+  QString entry() const;
 
   QTcpSocket socket_;
   QString name_;
@@ -82,6 +98,11 @@ class TcpPort final : public SerialPort {
   int defaultConnectMs_ = kDefaultConnectTimeoutMs;
   bool open_ = false;
   int fault_ = 0;
+  bool rateRefused_ = false;  // for this name: rate changes do not reach the line
+  bool remarked_ = false;     // the remark about it was made
+  QString remark_;
+  QByteArray recent_;         // the last data bytes received, for a refusal text
+  QString serverText_;
 };
 
 }  // namespace caption

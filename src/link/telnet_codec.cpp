@@ -69,7 +69,9 @@ QByteArray Session::takeAnswers() {
   return out;
 }
 
-void Session::answer(quint8 v, quint8 option) { answers_ += verb(v, option); }
+void Session::answer(quint8 v, quint8 option) {
+  if (answers_.size() < kMaxPendingAnswers) answers_ += verb(v, option);
+}
 
 QByteArray Session::feed(const QByteArray& bytes) {
   QByteArray data;
@@ -91,12 +93,14 @@ QByteArray Session::feed(const QByteArray& bytes) {
           state_ = State::Verb;
         } else if (c == kSb) {
           sub_.clear();
+          subTooLong_ = false;
           state_ = State::Sub;
         } else {
           state_ = State::Data;  // NOP, GA and the other one-byte commands carry nothing here
         }
         break;
       case State::Verb:
+        heardCommand_ = true;
         onVerb(verb_, c);
         state_ = State::Data;
         break;
@@ -104,14 +108,15 @@ QByteArray Session::feed(const QByteArray& bytes) {
         if (c == kIac)
           state_ = State::SubIac;
         else
-          sub_.append(ch);
+          keepSub(ch);
         break;
       case State::SubIac:
         if (c == kIac) {
-          sub_.append(ch);
+          keepSub(ch);
           state_ = State::Sub;
         } else if (c == kSe) {
-          onSubnegotiation();
+          heardCommand_ = true;
+          if (!subTooLong_) onSubnegotiation();
           state_ = State::Data;
         } else {
           // A broken subnegotiation: drop it and read on as data.
@@ -121,6 +126,11 @@ QByteArray Session::feed(const QByteArray& bytes) {
     }
   }
   return data;
+}
+
+void Session::keepSub(char ch) {
+  if (sub_.size() < kMaxSubnegotiation) sub_.append(ch);
+  else subTooLong_ = true;
 }
 
 void Session::onVerb(quint8 v, quint8 option) {

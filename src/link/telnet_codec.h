@@ -75,11 +75,20 @@ class Session {
   std::optional<quint32> serverBaudRate() const { return serverBaud_; }
   // How many COM-PORT replies (of any command) came so far.
   int comPortReplies() const { return comPortReplies_; }
+  // Whether the server sent any telnet command (negotiation or subnegotiation) so far.
+  bool heardCommand() const { return heardCommand_; }
+
+  // The longest subnegotiation kept; the bytes of a longer one are dropped up to its end.
+  static constexpr int kMaxSubnegotiation = 64;
+  // The most answers that wait for takeAnswers(); a server that floods its proposals gets no
+  // more until they were taken.
+  static constexpr int kMaxPendingAnswers = 3 * 64;
 
  private:
   enum class State { Data, Iac, Verb, Sub, SubIac };
   void onVerb(quint8 verb, quint8 option);
   void onSubnegotiation();
+  void keepSub(char ch);
   void answer(quint8 verb, quint8 option);
 
   State state_ = State::Data;
@@ -93,6 +102,8 @@ class Session {
   std::optional<bool> comPortAgreed_;
   std::optional<quint32> serverBaud_;
   int comPortReplies_ = 0;
+  bool heardCommand_ = false;
+  bool subTooLong_ = false;
 };
 
 }  // namespace caption::telnet

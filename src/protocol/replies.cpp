@@ -277,6 +277,12 @@ QString identitySuccessText(quint8 version, qint32 rate, const QString& address)
          QStringLiteral("BPS、地址码") + address + QStringLiteral(" (十进制)");
 }
 
+QString identityUndetectedRateText(quint8 version, const QString& address) {
+  return QStringLiteral("成功读出! 版本号V") + versionText(version) +
+         QStringLiteral("、波特率未检测(线路不能改变波特率，按串口服务器的设置通信)、地址码") + address +
+         QStringLiteral(" (十进制)");
+}
+
 QString identityFailureText() {
   return QStringLiteral("通信错误，请检查通信端口及连接线等是否正确，或设备有故障");
 }

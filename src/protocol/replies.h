@@ -87,6 +87,9 @@ QString ScanReportText(int queueLength, const QByteArray& connected, const QByte
 QString versionText(quint8 version);
 // "成功读出! 版本号V" version "、波特率" rate "BPS、地址码" address " (十进制)".
 QString identitySuccessText(quint8 version, qint32 rate, const QString& address);
+// The text of a channel that answered on a line whose rate cannot be changed (a raw network
+// line), where the rate was not swept and so not detected.
+QString identityUndetectedRateText(quint8 version, const QString& address);
 // The text of a channel that answered at no rate.
 QString identityFailureText();
 // "第" channel + 1 "路：" result CR LF: one line of the four-channel box.

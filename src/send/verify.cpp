@@ -21,11 +21,17 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
     return check;
   }
   ctx.clock().sleepMs(10);
-  for (const char raw : targets) {
+  for (qsizetype i = 0; i < targets.size(); ++i) {
+    const char raw = targets[i];
     const auto address = static_cast<quint8>(raw);
     ctx.link.SendBytes(VerifyFrame(address));
     if (ctx.link.stopIfCancelled()) break;  // the addresses not asked yet are not failures
     const QString reply = ctx.link.ReadReply(1, 100);
+    if (ctx.link.fault() != 0 && !ctx.link.cancelled()) {
+      // The line failed: this query and the ones after it never reached a device.
+      check.notAsked = targets.mid(i);
+      break;
+    }
     const bool silent = reply == QStringLiteral("Err");
     if (!silent && ctx.link.LastReply().at(0) == 0) continue;
     check.failed.append(raw);
@@ -36,8 +42,16 @@ DeliveryCheck checkDelivery(const SendContext& ctx, const Delivery& delivery) {
     ctx.link.ReportLinkError(fault);
     check.linkFailed = true;
   }
-  if (!check.failures.isEmpty() && !ctx.link.cancelled())
-    tell(ctx.op, Icon::None, QStringLiteral("以下为没有发送成功的设备地址码"), check.failures);
+  if ((!check.failures.isEmpty() || !check.notAsked.isEmpty()) && !ctx.link.cancelled()) {
+    QString text = check.failures;
+    if (!check.notAsked.isEmpty()) {
+      QStringList addresses;
+      for (const char raw : check.notAsked) addresses.append(QString::number(static_cast<quint8>(raw)));
+      if (!text.isEmpty()) text += QStringLiteral("\r\n");
+      text += QStringLiteral("因线路故障没有询问到：") + addresses.join(QStringLiteral(", "));
+    }
+    tell(ctx.op, Icon::None, QStringLiteral("以下为没有发送成功的设备地址码"), text);
+  }
   return check;
 }
 

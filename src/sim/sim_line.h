@@ -31,6 +31,13 @@ class SimLine {
   QByteArray receive(const QByteArray& bytes, qint32 lineBaud = kDefaultBaud);
   // The held second parts, once the station has read the first ones; empty when none.
   QByteArray takeHeld();
+  // A new station took the line (the one before went, perhaps in the middle of a message):
+  // what was half read is dropped, so that the next station's messages are read from their
+  // start.
+  void restartReading() {
+    reader_.reset();
+    held_.clear();
+  }
 
   // Gives the device(s) at `address` a fault (one answer fault per device, the last given wins;
   // a cut is kept for the line besides it, the smallest count wins); false when no device is

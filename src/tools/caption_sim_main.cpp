@@ -54,12 +54,18 @@ bool isKnownRate(qint32 rate) {
 // `screens` (may be null) is brought up to date after every message received.
 void serve(caption::sim::SimEndpoint& pty, caption::sim::SimLine& line, caption::sim::ScreenFiles* screens) {
   qint64 logged = 0;
+  int session = pty.session();
   while (!stopRequested) {
     if (line.isCut()) {  // the plug is pulled: wait for the end
       QThread::msleep(20);
       continue;
     }
-    if (!pty.waitReadable(20)) continue;
+    const bool readable = pty.waitReadable(20);
+    if (pty.session() != session) {  // another station: what the last one left half sent is gone
+      session = pty.session();
+      line.restartReading();
+    }
+    if (!readable) continue;
     const qint32 rate = pty.baudRate();
     for (const caption::sim::Answer& a : line.answer(pty.readAvailable(), rate)) {
       if (a.delayMs > 0) QThread::msleep(static_cast<unsigned long>(a.delayMs));

@@ -19,27 +19,46 @@ bool TcpEndpoint::listen(quint16 port, QString& error) {
 
 QString TcpEndpoint::address() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(server_.serverPort()); }
 
-void TcpEndpoint::takeNewest() {
+void TcpEndpoint::dropGoneClient() {
+  if (client_ && client_->state() != QAbstractSocket::ConnectedState && client_->bytesAvailable() == 0) client_.reset();
+}
+
+void TcpEndpoint::takePending() {
+  dropGoneClient();
+  server_.waitForNewConnection(0);  // without an event loop the server accepts only when asked
   while (server_.hasPendingConnections()) {
-    QTcpSocket* next = server_.nextPendingConnection();
-    if (next == nullptr) return;
+    std::unique_ptr<QTcpSocket> next(server_.nextPendingConnection());
+    if (!next) return;
     next->setParent(nullptr);
-    if (client_) client_->abort();
-    client_.reset(next);
+    // A station that went without a word may still look connected: a look at its socket
+    // tells (a hang-up is read as the end of its stream).
+    if (client_) {
+      client_->waitForReadyRead(0);
+      dropGoneClient();
+    }
+    if (client_) {
+      next->write(kBusyText);
+      next->waitForBytesWritten(200);
+      next->disconnectFromHost();
+      if (next->state() != QAbstractSocket::UnconnectedState) next->waitForDisconnected(200);
+      continue;
+    }
+    client_ = std::move(next);
     client_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    ++session_;
   }
 }
 
 bool TcpEndpoint::waitReadable(int timeoutMs) {
   if (!server_.isListening() && !client_) return false;
-  takeNewest();
+  takePending();
   if (!client_) {
-    if (server_.waitForNewConnection(timeoutMs)) takeNewest();
+    if (server_.waitForNewConnection(timeoutMs)) takePending();
     return client_ && client_->bytesAvailable() > 0;
   }
   if (client_->bytesAvailable() > 0) return true;
   if (client_->waitForReadyRead(timeoutMs)) return true;
-  if (client_->state() != QAbstractSocket::ConnectedState) client_.reset();  // the station hung up
+  dropGoneClient();  // the station hung up
   return false;
 }
 

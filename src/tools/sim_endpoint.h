@@ -27,6 +27,9 @@ class SimEndpoint {
   virtual qint32 baudRate() const = 0;
   // Cuts the line: the station's port fails.
   virtual void close() = 0;
+  // Counts the stations that took the line one after another (a network endpoint: each
+  // connection); when it changes, what the one before left half sent must be forgotten.
+  virtual int session() const { return 0; }
 };
 
 class PtyEndpoint final : public SimEndpoint {
@@ -44,8 +47,10 @@ class PtyEndpoint final : public SimEndpoint {
   PseudoTerminal pty_;
 };
 
-// One station at a time on 127.0.0.1; a newer connection replaces an older one (a station that
-// went away without closing). The line rate is fixed: a raw server cannot be told another one.
+// One station at a time on 127.0.0.1, one after another. A second station that connects while
+// one is on the line is told that the line is busy (kBusyText) and closed, as an
+// Ethernet-to-serial server refuses a second client; once the first one goes, the next is
+// served. The line rate is fixed: a raw server cannot be told another one.
 class TcpEndpoint final : public SimEndpoint {
  public:
   explicit TcpEndpoint(qint32 lineRate) : rate_(lineRate) {}
@@ -57,13 +62,18 @@ class TcpEndpoint final : public SimEndpoint {
   qint64 write(const QByteArray& bytes) override;
   qint32 baudRate() const override { return rate_; }
   void close() override;
+  int session() const override { return session_; }
+
+  static constexpr const char* kBusyText = "caption-sim: line busy, another station is connected\r\n";
 
  private:
-  void takeNewest();
+  void takePending();
+  void dropGoneClient();
 
   QTcpServer server_;
   std::unique_ptr<QTcpSocket> client_;
   qint32 rate_;
+  int session_ = 0;
 };
 
 }  // namespace caption::sim

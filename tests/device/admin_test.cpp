@@ -396,3 +396,38 @@ TEST_F(Admin, APortThatBreaksDuringTheFactoryWritesStopsThere) {
   // The last row broke only at the clear frame, after the rate change was complete.
   EXPECT_EQ(savedBaud(), QStringLiteral("4"));
 }
+
+// ---- a line whose rate cannot change (a raw network line) ----
+
+// The baud change and the factory rate step are refused before anything is sent: the devices
+// would move and the line would not. BTL.TXT and the selector stay; the clear alone still works.
+TEST_F(Admin, RateChangesOnALineOfFixedRateAreRefusedBeforeAnythingIsSent) {
+  line.fixedRate = true;
+  line.setBaudRate(9600);
+  station.Combo2 = 3;
+  EXPECT_FALSE(doneValue(ChangeDeviceBaud(ctx, 5)));
+  EXPECT_TRUE(line.writes().isEmpty());
+  EXPECT_EQ(line.baudRate(), 9600);
+  EXPECT_FALSE(savedBaud().has_value());
+  EXPECT_EQ(station.Combo2, 3);
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_EQ(op.messages[0].message.icon, Icon::Error);
+  EXPECT_TRUE(op.messages[0].message.text.startsWith(QStringLiteral("线路COM3不能改变波特率")));
+  EXPECT_TRUE(op.messages[0].message.text.contains(QStringLiteral("rfc2217://主机:端口")));
+  EXPECT_FALSE(line.isOpen());
+
+  op.messages.clear();
+  station.Form2Visible = true;
+  op.answers = {Answer::Yes};
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, true, 4})), FactoryResult::Declined);
+  EXPECT_TRUE(line.writes().isEmpty());
+  ASSERT_EQ(op.messages.size(), 1);  // the refusal, before the warning
+  EXPECT_TRUE(op.messages[0].message.text.startsWith(QStringLiteral("线路COM3不能改变波特率")));
+  EXPECT_FALSE(savedBaud().has_value());
+  EXPECT_EQ(line.baudRate(), 9600);
+
+  op.messages.clear();
+  op.answers = {Answer::Yes};
+  EXPECT_EQ(doneValue(ApplyFactoryOptions(ctx, FactoryOptions{true, false, 4})), FactoryResult::Applied);
+  EXPECT_EQ(writtenHex(), QStringList{"5A5BFF150600"});
+}

@@ -17,6 +17,11 @@ struct Font : TextFixture {
   // The device's answer after block i: the byte to send (-1: silence) and its delay.
   QMap<int, int> answerOf;
   qint64 answerDelayMs = 30;
+  // More devices on the line: each answers too, this much after the one before (their answers
+  // for a block: `extraAnswerOf`, else the same byte).
+  int extraDevices = 0;
+  qint64 extraGapMs = 15;
+  QMap<int, int> extraAnswerOf;
   int currentBlock = -1;
   qint64 blockBytesLeft = 0;
 
@@ -34,6 +39,9 @@ struct Font : TextFixture {
       if (blockBytesLeft != 0) return;
       const int answer = answerOf.value(currentBlock, 0x55);
       if (answer >= 0) line.deliver(QByteArray(1, static_cast<char>(answer)), atMs + answerDelayMs);
+      for (int d = 1; d <= extraDevices; ++d)
+        line.deliver(QByteArray(1, static_cast<char>(extraAnswerOf.value(currentBlock, answer))),
+                     atMs + answerDelayMs + d * extraGapMs);
     };
   }
 
@@ -150,6 +158,23 @@ TEST_F(Font, ASilentDeviceIsGiven5500MsOfSilence) {
   EXPECT_GT(closedAt - lastWrite, 2 + 5500 + 100);
   EXPECT_LE(closedAt - lastWrite, 2 + 5500 + 100 + 5);
   EXPECT_EQ(op.texts(), QStringList{QStringLiteral("返回错误2  3")});
+}
+
+// Three devices on the line each acknowledge every block: the download succeeds and says how
+// many acknowledged; a block where one device answers something else is still the error.
+TEST_F(Font, SeveralDevicesEachAcknowledge) {
+  const QString path = libraryFile(kLibrary);
+  extraDevices = 2;
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Done);
+  EXPECT_EQ(headers().size(), 51);
+  EXPECT_EQ(op.texts(), QStringList{QStringLiteral("下载完成\r\n每一块都有 3 台设备应答")});
+
+  op.messages.clear();
+  line.clearRecord();
+  extraAnswerOf[7] = 0x00;  // the others refuse block 7
+  EXPECT_EQ(doneValue(DownloadFontLibrary(ctx, path)), Outcome::Stopped);
+  EXPECT_EQ(headers().size(), 8);
+  EXPECT_EQ(op.texts(), QStringList{QStringLiteral("返回错误2  7")});
 }
 
 TEST_F(Font, ALateAnswerWithinTheTimeoutIsAccepted) {

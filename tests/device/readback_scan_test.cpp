@@ -292,3 +292,27 @@ TEST_F(Identity, PortThatDoesNotOpenStopsAfterOneError) {
   EXPECT_FALSE(op.noticeVisible);
   EXPECT_TRUE(line.writes().isEmpty());
 }
+
+// On a line whose rate cannot change (a raw network line) only the line's own rate is asked:
+// the text says the rate was not detected, and neither the selector nor BTL.TXT move.
+TEST_F(Identity, OnALineOfFixedRateOnlyItsRateIsAskedAndTheRateIsNotDetected) {
+  line.fixedRate = true;
+  line.setBaudRate(9600);
+  station.Combo2 = 7;
+  deviceRate = 9600;
+  answer(addressQuery(2), QStringLiteral("3F"));
+  answer(versionQuery(2), QStringLiteral("36"));
+  EXPECT_EQ(s(doneValue(ReadChannelIdentity(ctx, 2))),
+            "成功读出! 版本号V054、波特率未检测(线路不能改变波特率，按串口服务器的设置通信)、地址码63 (十进制)");
+  EXPECT_EQ(writeRates(), (QList<qint32>{9600, 9600}));
+  EXPECT_EQ(station.Text1, QStringLiteral("63"));
+  EXPECT_EQ(station.Combo2, 7);
+  EXPECT_FALSE(savedBaud().has_value());
+  EXPECT_FALSE(line.isOpen());
+
+  line.clearRecord();
+  script.clear();
+  EXPECT_EQ(s(doneValue(ReadChannelIdentity(ctx, 0))), kFailure);  // silence: one query, not eight
+  EXPECT_EQ(writtenHex(), QStringList{addressQuery(0)});
+  EXPECT_EQ(line.baudRate(), 9600);
+}

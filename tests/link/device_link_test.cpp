@@ -291,3 +291,56 @@ TEST_F(LinkTest, AReadWaitingForASilentDeviceStopsSoonAfterTheCancel) {
   EXPECT_EQ(watched.fault(), kCancelled);
   EXPECT_TRUE(op.messages.isEmpty());
 }
+
+// A line that never stops talking: every read still ends, within the time its count needs at
+// the line's rate plus its timeout plus the margin; the warning says why, the bytes are dropped
+// and the line stays usable.
+TEST_F(LinkTest, EveryReadEndsOnALineThatNeverStops) {
+  struct Row {
+    qint32 baud;
+    quint16 count;
+    quint32 timeoutMs;
+    qint64 gapMs;  // one byte of babble every gapMs
+  };
+  const Row rows[] = {{9600, 3, 500, 20}, {115200, 1, 100, 5}, {1200, 300, 301, 1}};
+  for (const Row& row : rows) {
+    op.messages.clear();
+    line.setBaudRate(row.baud);
+    ASSERT_TRUE(link.OpenLink());
+    const qint64 t0 = clock.nowMs();
+    const qint64 bound = DeviceLink::readBoundMs(row.count, row.timeoutMs, row.baud);
+    // Seven bytes at a time, so that the babble never holds exactly the count by chance.
+    for (qint64 t = 0; t < bound + 2000; t += row.gapMs) line.deliver(QByteArray(7, '\x5A'), t0 + t);
+    EXPECT_EQ(link.ReadReply(row.count, row.timeoutMs).toStdString(), "Err");
+    const qint64 took = clock.nowMs() - t0;
+    EXPECT_GT(took, bound) << row.baud;
+    EXPECT_LE(took, bound + 2) << row.baud;
+    ASSERT_EQ(op.messages.size(), 1);
+    EXPECT_EQ(op.messages[0].message.text, DeviceLink::overrunText(QStringLiteral("memory")));
+    EXPECT_EQ(op.messages[0].message.icon, Icon::Warning);
+    EXPECT_EQ(link.fault(), kLinkOk);
+    EXPECT_EQ(line.bytesAvailable(), 0);  // what waited was dropped
+    // Once the babble stops, the next exchange works on the same open line.
+    clock.sleepMs(2100);
+    line.discardInput();
+    line.deliverNow(QByteArray("\x01\x02", 2));
+    EXPECT_EQ(link.ReadReply(2, 100).toStdString(), "0102");
+    link.CloseLink();
+  }
+  EXPECT_EQ(DeviceLink::readBoundMs(3, 500, 9600), 4 + 500 + 1000);
+  EXPECT_EQ(DeviceLink::readBoundMs(300, 301, 1200), 2500 + 301 + 1000);
+}
+
+// Several devices acknowledging at once: every byte up to a silence is taken.
+TEST_F(LinkTest, ReadUntilQuietTakesEveryByteUpToASilence) {
+  ASSERT_TRUE(link.OpenLink());
+  const qint64 t0 = clock.nowMs();
+  line.deliver(QByteArray(1, '\x55'), t0 + 30);
+  line.deliver(QByteArray(1, '\x55'), t0 + 60);
+  line.deliver(QByteArray(1, '\x55'), t0 + 90);
+  EXPECT_EQ(link.ReadUntilQuiet(500, 50, 255), QByteArray(3, '\x55'));
+  EXPECT_EQ(clock.nowMs() - t0, 90 + 51);
+  EXPECT_TRUE(link.ReadUntilQuiet(500, 50, 255).isEmpty());  // silence: nothing after the timeout
+  EXPECT_EQ(clock.nowMs() - t0, 90 + 51 + 501);
+  EXPECT_TRUE(op.messages.isEmpty());
+}

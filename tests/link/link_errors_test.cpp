@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "link/link_errors.h"
 
 using namespace caption;
@@ -34,4 +37,30 @@ TEST(LinkErrorText, TableAndFallback) {
 TEST(LinkErrorText, StationOwnNumbersTellWhatToDo) {
   EXPECT_TRUE(linkErrorText(8100, QStringLiteral("COM1")).contains(QStringLiteral("dialout")));
   EXPECT_TRUE(linkErrorText(8101, QStringLiteral("COM1")).contains(QStringLiteral("连接已中断")));
+}
+
+// With the port's name, the advice fits the kind of port: a malformed network name and a link
+// to a missing device are named; a stable name needs no new choice of port after 8101.
+TEST(LinkErrorText, AdviceFitsTheKindOfPort) {
+  const QString plain = QStringLiteral("该串口不存在！");
+  for (const char* name : {"tcp://127.0.0.1", "tcp://127.0.0.1:0", "rfc2217://127.0.0.1:99999"}) {
+    const QString text = linkErrorText(8002, QStringLiteral("X"), QString::fromLatin1(name));
+    EXPECT_TRUE(text.startsWith(plain + QStringLiteral("\r\n网络串口地址“") + QString::fromLatin1(name) + QStringLiteral("”的格式不对")))
+        << text.toStdString();
+  }
+  QTemporaryDir dir;
+  const QString dangling = dir.filePath(QStringLiteral("usb-Adapter-if00"));
+  ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("ttyUSB7")), dangling));
+  EXPECT_EQ(linkErrorText(8002, QStringLiteral("X"), dangling),
+            plain + QStringLiteral("\r\n") + dangling + QStringLiteral(" 指向的设备 ") + dir.filePath(QStringLiteral("ttyUSB7")) +
+                QStringLiteral(" 不存在（设备没有插上？）。"));
+  EXPECT_EQ(linkErrorText(8002, QStringLiteral("X"), QStringLiteral("/dev/ttyS77")), plain);  // the text as it stands
+
+  const QString lost = linkErrorText(8101, QStringLiteral("A"), QStringLiteral("/dev/ttyUSB0"));
+  EXPECT_EQ(lost, linkErrorText(8101, QStringLiteral("A")));
+  EXPECT_TRUE(lost.contains(QStringLiteral("重新选择串口")));
+  for (const char* stable : {"/dev/serial/by-id/usb-FTDI_1-if00-port0", "/dev/serial/by-path/pci-0:1", "tcp://10.0.0.5:4001"}) {
+    const QString text = linkErrorText(8101, QStringLiteral("A"), QString::fromLatin1(stable));
+    EXPECT_TRUE(text.contains(QStringLiteral("不必重新选择串口"))) << text.toStdString();
+  }
 }

@@ -5,10 +5,13 @@
 #include <netinet/tcp.h>
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 #include <QTcpServer>
 
 #include "support/recording_operator.h"
 #include "link/device_link.h"
+#include "link/host_lookup.h"
 #include "link/link_errors.h"
 #include "link/tcp_port.h"
 #include "pty_test_support.h"
@@ -213,5 +216,47 @@ TEST_F(TcpPortTest, AnIpv6HostInBracketsIsReached) {
       },
       1000));
   EXPECT_EQ(peer->readAll(), QByteArray("v6"));
+  port.close();
+}
+
+// The connect timeout covers the name lookup: a name service that hangs gives 8104 within the
+// timeout, not after the lookup returns.
+TEST_F(TcpPortTest, ASlowNameLookupEndsWithinTheConnectTimeout) {
+  setHostLookupHook([](const QString&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return HostLookupResult{QHostAddress(QHostAddress::LocalHost), 0};
+  });
+  TcpPort port;
+  port.setPortName(QStringLiteral("tcp://slow.example:4001?connect-timeout=300"));
+  QElapsedTimer t;
+  t.start();
+  EXPECT_EQ(port.open(), 8104);
+  EXPECT_GE(t.elapsed(), 290);
+  EXPECT_LE(t.elapsed(), 800);
+  setHostLookupHook({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1300));  // the abandoned lookup ends before the next test
+}
+
+// A server that writes its reason and hangs up: the reason is kept and shown with 8105.
+TEST_F(TcpPortTest, AServersRefusalTextIsShownWithTheClose) {
+  ScriptedServer server;
+  server.start([](const QByteArray&) { return QByteArray("Port already in use\r\n"); });
+  TcpPort port;
+  port.setPortName(rawName(server.port()));
+  caption::testing::RecordingOperator op;
+  RealClock clock;
+  DeviceLink link(port, clock, op);
+  ASSERT_TRUE(link.OpenLink());
+  link.SendBytes("hello");
+  server.hangUp();
+  QElapsedTimer t;
+  t.start();
+  while (port.fault() == 0 && t.elapsed() < 2000) port.bytesAvailable();
+  EXPECT_EQ(port.fault(), 8105);
+  EXPECT_EQ(port.faultDetail(), QStringLiteral("Port already in use"));
+  link.ReportLinkError(port.fault());
+  ASSERT_EQ(op.messages.size(), 1);
+  EXPECT_TRUE(op.messages[0].message.text.endsWith(QStringLiteral("\r\n服务器的回应：Port already in use")))
+      << op.messages[0].message.text.toStdString();
   port.close();
 }

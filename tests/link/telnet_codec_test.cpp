@@ -107,3 +107,27 @@ TEST(TelnetCodec, RemembersTheServersComPortAnswers) {
   // The option was on, so turning it off is acknowledged.
   EXPECT_EQ(s.takeAnswers().toHex().toUpper(), QByteArray("FFFC2C"));
 }
+
+// What a hostile server sends costs bounded memory: an endless subnegotiation keeps at most its
+// first bytes and is dropped at its end, data after it is still read, and a flood of proposals
+// leaves at most a bounded queue of answers.
+TEST(TelnetCodec, HostileInputStaysBounded) {
+  telnet::Session s;
+  s.opening();
+  EXPECT_FALSE(s.heardCommand());
+  EXPECT_EQ(s.feed(QByteArray("plain data")), QByteArray("plain data"));
+  EXPECT_FALSE(s.heardCommand());  // data alone is no telnet
+  // A SET-BAUDRATE reply hidden behind a megabyte of subnegotiation is not taken.
+  EXPECT_TRUE(s.feed(hex("FFFA2C65") + QByteArray(1 << 20, '\x01') + hex("FFF0") + "after").endsWith("after"));
+  EXPECT_EQ(s.comPortReplies(), 0);
+  EXPECT_TRUE(s.heardCommand());
+  // A short one afterwards is read again.
+  s.feed(hex("FFFA2C6500002580FFF0"));
+  EXPECT_EQ(s.serverBaudRate(), std::optional<quint32>(9600));
+  QByteArray flood;
+  for (int i = 0; i < 10000; ++i) flood += hex("FFFD63");  // DO 99, refused each time
+  EXPECT_TRUE(s.feed(flood).isEmpty());
+  const QByteArray answers = s.takeAnswers();
+  EXPECT_LE(answers.size(), telnet::Session::kMaxPendingAnswers);
+  EXPECT_TRUE(answers.startsWith(hex("FFFC63")));
+}

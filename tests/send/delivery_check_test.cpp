@@ -75,3 +75,23 @@ TEST_F(Check, ACancelStopsTheAskingAndShowsNoList) {
   EXPECT_TRUE(op.messages.isEmpty());
   EXPECT_FALSE(line.isOpen());
 }
+
+// A line that fails during the check: the address whose query broke it and those after it were
+// never asked, and the box says so apart from the one that stayed silent.
+TEST_F(Check, AfterTheLineFailedTheRestAreNotAskedNotSilent) {
+  answers = {{2, '\0'}};
+  onQuery = [&](int address) {
+    if (address == 3) line.vanish();
+  };
+  const DeliveryCheck check =
+      checkDelivery(ctx, Delivery{TargetChoice::queueOf(QByteArray("\x01\x02\x03\x04", 4)), true});
+  EXPECT_EQ(asked(), (QStringList{"5A5B01D2", "5A5B02D2", "5A5B03D2"}));
+  EXPECT_EQ(check.failures, QStringLiteral("1, "));
+  EXPECT_EQ(check.failed, QByteArray("\x01", 1));
+  EXPECT_EQ(check.notAsked, QByteArray("\x03\x04", 2));
+  EXPECT_TRUE(check.linkFailed);
+  ASSERT_EQ(op.messages.size(), 2);  // the link's message, then the list
+  EXPECT_EQ(op.messages[0].message.linkError, 8101);
+  EXPECT_EQ(op.messages[1].message.title, QStringLiteral("以下为没有发送成功的设备地址码"));
+  EXPECT_EQ(op.messages[1].message.text, QStringLiteral("1, \r\n因线路故障没有询问到：3, 4"));
+}

@@ -23,6 +23,10 @@ class ForwardingPort : public SerialPort {
   QByteArray takeAll() override { return inner_.takeAll(); }
   void discardInput() override { inner_.discardInput(); }
   int fault() const override { return inner_.fault(); }
+  bool changesRate() const override { return inner_.changesRate(); }
+  bool changesRateWhileOpen() const override { return inner_.changesRateWhileOpen(); }
+  QString takeRemark() override { return inner_.takeRemark(); }
+  QString faultDetail() const override { return inner_.faultDetail(); }
 
  protected:
   SerialPort& inner_;

@@ -3,7 +3,10 @@
 // (ser2net on 127.0.0.1 in front of caption-sim's pseudo-terminal).
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "e2e_support.h"
@@ -56,6 +59,44 @@ TEST_F(NetworkE2E, SimulatorOnTcpTakesAScrollAndAScan) {
   ASSERT_TRUE(sim.path.startsWith(QStringLiteral("tcp://127.0.0.1:"))) << sim.path.toStdString();
   expectScrollDelivered(sim.path, sim);
   expectScanFinds(sim.path);
+}
+
+// caption-sim --tcp serves stations one after another: what a station that died left half sent
+// is forgotten, and a second station while one is connected is told the line is busy.
+TEST_F(NetworkE2E, SimulatorOnTcpServesOneStationAfterAnother) {
+  SimulatorProcess sim(QStringLiteral("1,2"), {QStringLiteral("--tcp"), QStringLiteral("0")});
+  const quint16 port = static_cast<quint16>(sim.path.section(QLatin1Char(':'), -1).toUInt());
+  ASSERT_NE(port, 0);
+  {
+    QTcpSocket dying;
+    dying.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(dying.waitForConnected(3000));
+    dying.write(QByteArray::fromHex("5A5B0122"));  // the start of a scroll frame, never finished
+    ASSERT_TRUE(dying.waitForBytesWritten(3000));
+    QThread::msleep(100);
+    dying.abort();
+  }
+  QThread::msleep(100);
+  expectScanFinds(sim.path);
+
+  QTcpSocket first;
+  first.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(first.waitForConnected(3000));
+  QThread::msleep(100);  // the simulator takes it
+  QTcpSocket second;
+  second.connectToHost(QHostAddress::LocalHost, port);
+  ASSERT_TRUE(second.waitForConnected(3000));
+  QByteArray told;
+  QElapsedTimer t;
+  t.start();
+  while (second.state() == QAbstractSocket::ConnectedState && t.elapsed() < 3000)
+    if (second.waitForReadyRead(100)) told += second.readAll();
+  told += second.readAll();
+  EXPECT_TRUE(told.contains("line busy")) << told.toStdString();
+  EXPECT_NE(second.state(), QAbstractSocket::ConnectedState);
+  first.disconnectFromHost();
+  QThread::msleep(100);
+  expectScanFinds(sim.path);  // served once the first station went
 }
 
 TEST_F(NetworkE2E, ConnectFailuresAreReportedByNumberText) {
@@ -190,9 +231,13 @@ TEST_F(Rfc2217Rates, TheDeviceHearsTheRateTheStationAskedFor) {
   EXPECT_EQ(run(url, {"--baud", "19200", "scan", "1"}).lines.value(1), QStringLiteral("已连接设备：1个"));
 }
 
-TEST_F(Rfc2217Rates, BaudChangeAndFactoryResetReachTheDeviceAtEachRate) {
+// With ser2net's default options each run's connection must be gone before the next is taken,
+// and the factory reset's eight rates go over one connection; one run keeps `kickolduser`.
+class Rfc2217RateChanges : public Rfc2217Rates, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Rfc2217RateChanges, BaudChangeAndFactoryResetReachTheDeviceAtEachRate) {
   SimulatorProcess sim(QStringLiteral("1"));
-  Ser2netProcess server(Mode::Rfc2217, sim.path, QStringLiteral("115200n81"));
+  Ser2netProcess server(Mode::Rfc2217, sim.path, QStringLiteral("115200n81"), GetParam());
   ASSERT_TRUE(server.ready());
   const QString url = server.url(Mode::Rfc2217);
   CtlResult r = run(url, {"--yes", "baud", "3"});
@@ -208,4 +253,36 @@ TEST_F(Rfc2217Rates, BaudChangeAndFactoryResetReachTheDeviceAtEachRate) {
   const QStringList frames = sim.frames();
   EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [](const QString& f) { return f.startsWith("0x15"); }))
       << frames.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ser2netOptions, Rfc2217RateChanges, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "kickolduser" : "defaults"; });
+
+// The identity read against ser2net's default options: the rate sweep keeps one connection, so
+// no reconnect is refused while the last connection is still closing.
+TEST_F(Rfc2217Rates, IdentityReadSweepsTheRatesOverOneConnection) {
+  SimulatorProcess sim(QStringLiteral("1"), {QStringLiteral("--channels"), QStringLiteral("4"), QStringLiteral("--baud"),
+                                            QStringLiteral("4800")});
+  Ser2netProcess server(Mode::Rfc2217, sim.path, QStringLiteral("115200n81"));
+  ASSERT_TRUE(server.ready());
+  const CtlResult r = run(server.url(Mode::Rfc2217), {"--yes", "identity"});
+  EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QString out = r.lines.join('\n');
+  EXPECT_FALSE(out.contains(QStringLiteral("连接被服务器关闭"))) << out.toStdString();
+  for (int channel = 0; channel < 4; ++channel)
+    EXPECT_TRUE(out.contains(QStringLiteral("第%1路：成功读出! 版本号V").arg(channel + 1))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("、波特率4800BPS、地址码4 (十进制)"))) << out.toStdString();
+  EXPECT_EQ(saved(QStringLiteral("BTL.TXT")), QByteArray("2"));
+}
+
+// A raw line: the baud change is refused before anything is sent and BTL.TXT stays as it was.
+TEST_F(NetworkE2E, ABaudChangeOnARawLineIsRefusedAndNothingIsStored) {
+  SimulatorProcess sim(QStringLiteral("1"), {QStringLiteral("--tcp"), QStringLiteral("0")});
+  const CtlResult r = run(sim.path, {"--yes", "baud", "5"});
+  EXPECT_EQ(r.exitCode, 1);
+  const QString out = r.lines.join('\n');
+  EXPECT_TRUE(out.contains(QStringLiteral("不能改变波特率"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("rfc2217://主机:端口"))) << out.toStdString();
+  EXPECT_EQ(saved(QStringLiteral("BTL.TXT")), QByteArray("<missing>"));
+  EXPECT_EQ(sim.frames(), QStringList());  // the devices heard nothing
 }

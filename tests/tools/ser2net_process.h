@@ -28,8 +28,10 @@ class Ser2netProcess {
     return found;
   }
 
-  // Serves `device` at `settings` ("115200n81": the device's rate until a client sets another).
-  Ser2netProcess(Mode mode, const QString& device, const QString& settings) {
+  // Serves `device` at `settings` ("115200n81": the device's rate until a client sets another),
+  // with ser2net's default options (a new client is refused while one is connected, or while
+  // the last one is still closing) unless `kickOldUser` (a new client replaces the old one).
+  Ser2netProcess(Mode mode, const QString& device, const QString& settings, bool kickOldUser = false) {
     port_ = freePort();
     const QString accepter = mode == Mode::Raw ? QStringLiteral("tcp") : QStringLiteral("telnet(rfc2217),tcp");
     const QString config = QDir(dir_.path()).filePath(QStringLiteral("ser2net.yaml"));
@@ -37,13 +39,12 @@ class Ser2netProcess {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QStringLiteral("connection: &line\n"
                            "  accepter: %1,127.0.0.1,%2\n"
-                           "  connector: serialdev,%3,%4,local\n"
-                           "  options:\n"
-                           "    kickolduser: true\n")
+                           "  connector: serialdev,%3,%4,local\n")
                 .arg(accepter)
                 .arg(port_)
                 .arg(device, settings)
                 .toUtf8());
+    if (kickOldUser) f.write("  options:\n    kickolduser: true\n");
     f.close();
     process_.setProgram(program());
     process_.setArguments({QStringLiteral("-n"), QStringLiteral("-u"), QStringLiteral("-P"),
