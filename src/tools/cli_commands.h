@@ -27,7 +27,7 @@ QList<CliCommand> pictureCommands();  // picture, text-picture, convert
 QList<CliCommand> qrCommands();       // qr, logo, picture-params
 QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitle
 QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
-QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|check|run
+QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|enable|disable|check|log|why|run
 
 // Every command, in the order --help lists them.
 QList<CliCommand> allCommands();
