@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 
 #include "schedule/run_log.h"
 #include "schedule/zone_clock.h"
@@ -277,12 +278,14 @@ int runEnable(CliSession& s, const QCommandLineParser& p, bool enable) {
   return 0;
 }
 
-// The warnings of `schedule check`: the entries' starts and ends over the next year that fall
-// where the clocks change.
+// The warnings of `schedule check`: the entries' starts and ends over a year (from now, or from
+// a later first start) that fall where the clocks change.
 QStringList clockWarnings(const QList<Entry>& entries, qint64 now) {
   QStringList out;
   for (const Entry& e : entries) {
-    for (const ClockChangeTouch& t : clockChangesTouched(e, now, now + 366 * 86400)) {
+    const qint64 first = QDateTime(e.startDate, e.startTime, zoneOf(e)).toSecsSinceEpoch();
+    const qint64 from = std::max(now, first - 86400);
+    for (const ClockChangeTouch& t : clockChangesTouched(e, from, from + 366 * 86400)) {
       const QString what = t.atEnd ? QStringLiteral("结束时间") : QStringLiteral("开始时间");
       const QString wall = t.wall.toString(t.wall.second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
       const QString when = QDateTime::fromSecsSinceEpoch(t.utc, zoneOf(e))

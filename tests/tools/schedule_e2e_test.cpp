@@ -104,8 +104,9 @@ TEST_F(ScheduleCtl, NextFromADayForSomeDaysEnableDisableAndClockWarnings) {
   const CtlResult next = ctl({"schedule", "next", "--from", "2030-03-09", "--days", "3"});
   ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
   // On the 10th 02:30 does not exist in New York: the window moves past the gap, an hour long.
-  EXPECT_EQ(next.lines, (QStringList{"2030-03-09 02:30 - 2030-03-09 03:30 America/New_York\t晨\t全部设备",
-                                     "2030-03-09 12:00:30 Asia/Shanghai\t秒\t全部设备",
+  // In the order they happen (12:00:30 in Shanghai comes before 02:30 in New York).
+  EXPECT_EQ(next.lines, (QStringList{"2030-03-09 12:00:30 Asia/Shanghai\t秒\t全部设备",
+                                     "2030-03-09 02:30 - 2030-03-09 03:30 America/New_York\t晨\t全部设备",
                                      "2030-03-10 03:30 - 2030-03-10 04:30 America/New_York\t晨\t全部设备",
                                      "2030-03-11 02:30 - 2030-03-11 03:30 America/New_York\t晨\t全部设备"}));
   const CtlResult badFrom = ctl({"schedule", "next", "--from", "next week"});
