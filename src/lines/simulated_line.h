@@ -32,6 +32,8 @@ class SimulatedLine final : public SerialPort {
 
   // The virtual devices, for the preview and tests.
   const sim::SimLine& line() const { return devices_; }
+  // Fires the devices' close timers due by the clock's time (a delivery does it too).
+  void tick() { devices_.tick(); }
   // The in-memory line beneath, for tests that make the port fail (an open error, a pulled
   // adapter after some bytes).
   MemoryLine& memoryLine() { return line_; }

@@ -1,6 +1,11 @@
 #include "runner/operation_executor.h"
 
+#include <QDateTime>
+
 #include "device/control.h"
+#include "link/link_errors.h"
+#include "send/countdown.h"
+#include "send/send_steps.h"
 #include "device/device_requests.h"
 #include "device/readback.h"
 #include "picture/picture_requests.h"
@@ -9,6 +14,7 @@
 #include "protocol/frames.h"
 #include "text/scroll_send.h"
 #include "text/static_send.h"
+#include "text/auto_close.h"
 #include "text/text_requests.h"
 
 namespace caption {
@@ -44,8 +50,8 @@ RunResult runResultOf(const Result& r) {
   return out;
 }
 
-quint16 closeSeconds(const Content& c) {
-  return static_cast<quint16>(qBound(0, c.closeAfterSeconds, schedule::kDeviceAutoCloseLimit));
+bool isScrolling(ContentKind kind) {
+  return kind == ContentKind::ScrollReplace || kind == ContentKind::ScrollAppend;
 }
 
 // The caption under a QR code as the panel takes it: lines ended by CR LF, at most two shown.
@@ -74,7 +80,34 @@ TargetChoice targetChoiceOf(const Target& target) {
   return TargetChoice::everybody();
 }
 
+OperationExecutor::OperationExecutor(SendContext ctx, std::function<qint64()> wallMs)
+    : ctx_(std::move(ctx)), wallMs_(std::move(wallMs)) {
+  if (!wallMs_) wallMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+quint16 OperationExecutor::secondsToClose(const Content& c, qint64 laterMs) const {
+  if (c.closeAfterSeconds <= 0) return 0;
+  qint64 seconds = c.closeAfterSeconds;
+  if (c.closeAt > 0) {
+    // Rounded up: the devices close at the planned end, never before it.
+    const qint64 leftMs = c.closeAt * 1000 - (wallMs_() + laterMs);
+    seconds = std::max<qint64>(1, (leftMs + 999) / 1000);
+  }
+  return static_cast<quint16>(std::min<qint64>(seconds, schedule::kDeviceAutoCloseLimit));
+}
+
+// The words for a link error beside its number, for the run log.
 RunResult OperationExecutor::run(const Content& content, const Target& target, bool verify) {
+  RunResult r = send(content, target, verify);
+  if (r.linkError != 0 && r.message.isEmpty()) {
+    const QString port = ctx_.link.entryName().isEmpty() ? ctx_.link.port().portName() : ctx_.link.entryName();
+    r.message = linkErrorText(r.linkError, port);
+  }
+  if (r.linkError == kCancelled) r.cancelled = true;
+  return r;
+}
+
+RunResult OperationExecutor::send(const Content& content, const Target& target, bool verify) {
   const Delivery delivery{targetChoiceOf(target), verify && target.kind != TargetKind::All};
   switch (content.kind) {
     case ContentKind::ScrollReplace:
@@ -83,28 +116,26 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
       r.delivery = delivery;
       r.text = content.text;
       r.write = content.kind == ContentKind::ScrollAppend ? ScrollWrite::Append : ScrollWrite::Replace;
-      r.autoCloseSeconds = closeSeconds(content);
-      return runResultOf(SendScrollMessage(ctx_, r));
+      return closeLater(content, delivery, runResultOf(SendScrollMessage(ctx_, r)));
     }
     case ContentKind::StaticText: {
       StaticTextRequest r;
       r.delivery = delivery;
       r.text = content.text;
-      r.autoCloseSeconds = closeSeconds(content);
-      return runResultOf(SendStaticMessage(ctx_, r));
+      return closeLater(content, delivery, runResultOf(SendStaticMessage(ctx_, r)));
     }
     case ContentKind::TextPicture: {
       TextPictureRequest r;
       r.delivery = delivery;
       r.text.text = content.text;
-      r.show.displaySeconds = closeSeconds(content);
+      r.show.displaySeconds = secondsToClose(content);
       return runResultOf(SendTextPicture(ctx_, surface_, r));
     }
     case ContentKind::PictureFile: {
       PictureFileRequest r;
       r.delivery = delivery;
       r.path = content.file;
-      r.show.displaySeconds = closeSeconds(content);
+      r.show.displaySeconds = secondsToClose(content);
       return runResultOf(SendPictureFile(ctx_, surface_, r));
     }
     case ContentKind::QrCode: {
@@ -112,7 +143,7 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
       r.delivery = delivery;
       r.text = content.qrData;
       r.caption = qrCaptionOf(content.text);
-      r.show.displaySeconds = closeSeconds(content);
+      r.show.displaySeconds = secondsToClose(content);
       return runResultOf(SendQrCode(ctx_, surface_, r));
     }
     case ContentKind::CaptionsOn:
@@ -138,6 +169,16 @@ RunResult OperationExecutor::run(const Content& content, const Target& target, b
   return RunResult{false, QStringLiteral("未知内容"), {}, 0};
 }
 
+// The auto-close step after a text send, as the send itself would end (100 ms, then the frame),
+// with the seconds left until the planned close at the moment the frame goes out.
+RunResult OperationExecutor::closeLater(const Content& content, const Delivery& delivery, RunResult sent) {
+  if (!sent.sent || sent.linkError != 0 || content.closeAfterSeconds <= 0 || ctx_.link.cancelled()) return sent;
+  constexpr qint64 kPauseMs = 100;
+  autoCloseText(ctx_, delivery.target, secondsToClose(content, kPauseMs), isScrolling(content.kind));
+  if (const int fault = ctx_.link.fault(); fault != 0) sent.linkError = fault;
+  return sent;
+}
+
 // Takes down what a window put up: the devices are told to close it after one second (the
 // auto-close frame, for the scrolling text or the static content).
 RunResult OperationExecutor::close(const Content& content, const Target& target) {
@@ -145,8 +186,7 @@ RunResult OperationExecutor::close(const Content& content, const Target& target)
   if (!resolved.ok()) return RunResult{false, QStringLiteral("目标地址有误"), {}, 0};
   DeviceLink& link = ctx_.link;
   if (!link.OpenLink()) return RunResult{false, {}, {}, link.lastError()};
-  const bool scrolling =
-      content.closes == ContentKind::ScrollReplace || content.closes == ContentKind::ScrollAppend;
+  const bool scrolling = isScrolling(content.closes);
   link.SendBytes(AutoCloseFrame(resolved.target, 1, scrolling));
   const int fault = link.fault();
   link.CloseLink();

@@ -64,6 +64,52 @@ bool closesItself(ContentKind kind) {
   }
 }
 
+namespace {
+
+enum class CloseTimer { None, Scroll, Static };
+
+CloseTimer timerOf(ContentKind kind) {
+  switch (kind) {
+    case ContentKind::ScrollReplace:
+    case ContentKind::ScrollAppend:
+      return CloseTimer::Scroll;
+    case ContentKind::StaticText:
+    case ContentKind::TextPicture:
+    case ContentKind::PictureFile:
+      return CloseTimer::Static;
+    default:
+      return CloseTimer::None;
+  }
+}
+
+bool isPicture(ContentKind kind) {
+  return kind == ContentKind::TextPicture || kind == ContentKind::PictureFile;
+}
+
+}  // namespace
+
+bool sharesCloseTimer(ContentKind a, ContentKind b) {
+  return timerOf(a) != CloseTimer::None && timerOf(a) == timerOf(b);
+}
+
+bool replacesOnScreen(ContentKind next, const Target& nextTarget, ContentKind shown, const Target& shownTarget) {
+  const bool covers = nextTarget.kind == TargetKind::All || nextTarget == shownTarget;
+  if (!covers) return false;
+  switch (next) {
+    case ContentKind::ScrollReplace:
+      return timerOf(shown) == CloseTimer::Scroll;
+    case ContentKind::StaticText:
+      return shown == ContentKind::StaticText;
+    case ContentKind::TextPicture:
+    case ContentKind::PictureFile:
+      return isPicture(shown);
+    case ContentKind::QrCode:
+      return shown == ContentKind::QrCode;
+    default:
+      return false;
+  }
+}
+
 QString kindName(ContentKind kind) {
   for (const auto& [k, n] : kKindNames)
     if (k == kind) return QString::fromLatin1(n);

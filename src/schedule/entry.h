@@ -34,6 +34,9 @@ struct Content {
   QList<int> addresses;    // PresenceCheck: the addresses asked, 0..254
   ContentKind closes = ContentKind::ScrollReplace;  // Close: the kind it takes down
   int closeAfterSeconds = 0;  // >0: the devices close the content themselves after this long
+  // With closeAfterSeconds: the planned end (UTC seconds). The sender counts the seconds to it
+  // again at the moment it tells the devices, so that a slow send does not move the end.
+  qint64 closeAt = 0;
 
   bool operator==(const Content&) const = default;
 };
@@ -92,6 +95,14 @@ inline constexpr int kMaxRetries = 10;
 bool isScreenContent(ContentKind kind);
 // True when the devices can close this kind by themselves after a time (text and pictures).
 bool closesItself(ContentKind kind);
+// The devices keep one close timer for the scrolling text and one for the static items (static
+// text and pictures); the QR code has neither. Two kinds share a timer when a close of one would
+// also take down the other.
+bool sharesCloseTimer(ContentKind a, ContentKind b);
+// True when sending `next` to `nextTarget` takes the place of `shown` (sent to `shownTarget`) on
+// every device that shows it, so that nothing needs closing first: a replacing scroll over a
+// scroll, a static text over a static text, a picture over a picture, a QR code over a QR code.
+bool replacesOnScreen(ContentKind next, const Target& nextTarget, ContentKind shown, const Target& shownTarget);
 // The longest time, in seconds, the devices can be told to close content after.
 inline constexpr int kDeviceAutoCloseLimit = 60000;
 

@@ -63,6 +63,7 @@ Step Planner::stepFor(StepKind kind, const Occurrence& o, qint64 due) const {
   s.kind = kind;
   s.entry = o.entry;
   s.due = due;
+  s.occurrence = o;
   s.content = e.content;
   s.target = e.target;
   s.verify = e.verify;
@@ -88,29 +89,61 @@ void Planner::addPoints(qint64 after, qint64 now, QList<Step>& out) const {
   }
 }
 
+// The devices close the content themselves when nothing else takes the line before its end,
+// the time left fits their limit, and what follows the end does not share the close timer (a
+// timer that fires a moment after the next content arrived would take that down).
+bool Planner::devicesMayClose(const Occurrence& o, ContentKind kind, qint64 now) const {
+  if (!o.end || !closesItself(kind)) return false;
+  const qint64 left = *o.end - now;
+  if (left <= 0 || left > kDeviceAutoCloseLimit) return false;
+  if (expansion_.nextChangeAfter(now) != *o.end || *o.end >= expansion_.to) return false;
+  const std::optional<Occurrence> after = expansion_.segmentAt(*o.end).chosen;
+  return !after || !sharesCloseTimer(kind, entries_[after->entry].content.kind);
+}
+
 void Planner::addChoice(qint64 now, QList<Step>& out) {
   const std::optional<Occurrence> chosen = expansion_.segmentAt(now).chosen;
   if (chosen == current_) return;
+  bool closedSameTimer = false;
   if (current_) {
+    const Entry& was = entries_[current_->entry];
     const bool closedByDevices = currentClosesItself_ && current_->end && *current_->end <= now;
-    if (!closedByDevices) out << stepFor(StepKind::Close, *current_, current_->end.value_or(now));
+    // A replacing send takes the place of what is shown: nothing to close first.
+    const bool replaced = chosen && replacesOnScreen(entries_[chosen->entry].content.kind, entries_[chosen->entry].target,
+                                                     was.content.kind, was.target);
+    if (!closedByDevices && !replaced) {
+      out << stepFor(StepKind::Close, *current_, current_->end.value_or(now));
+      closedSameTimer = chosen && sharesCloseTimer(was.content.kind, entries_[chosen->entry].content.kind);
+    }
   }
   current_ = chosen;
   currentClosesItself_ = false;
   if (!chosen) return;
   const bool fresh = lastStep_ && chosen->start > *lastStep_ && chosen->start <= now;
   Step s = stepFor(fresh ? StepKind::Send : StepKind::SendAgain, *chosen, fresh ? chosen->start : now);
-  // The devices close the content themselves when nothing else takes the line before the end
-  // and the time left fits their limit; otherwise a Close step follows at the end.
-  if (chosen->end && closesItself(s.content.kind)) {
-    const qint64 left = *chosen->end - now;
-    const bool untilItsEnd = expansion_.nextChangeAfter(now) == *chosen->end;
-    if (left > 0 && left <= kDeviceAutoCloseLimit && untilItsEnd) {
-      s.content.closeAfterSeconds = int(left);
-      currentClosesItself_ = true;
-    }
+  if (closedSameTimer) s.settleMs = kCloseSettleMs;
+  if (devicesMayClose(*chosen, s.content.kind, now)) {
+    s.content.closeAfterSeconds = int(*chosen->end - now);
+    s.content.closeAt = *chosen->end;
+    currentClosesItself_ = true;
   }
   out << s;
+}
+
+bool Planner::stillHolds(const Step& step, qint64 t) {
+  return current_ && *current_ == step.occurrence && chosenAt(t) == step.occurrence;
+}
+
+bool Planner::adoptLine(const Planner& old, qint64 now) {
+  if (!old.current_) return false;
+  const std::optional<Occurrence> chosen = chosenAt(now);
+  if (!chosen || chosen->start != old.current_->start || chosen->end != old.current_->end) return false;
+  const Entry& was = old.entries_[old.current_->entry];
+  const Entry& is = entries_[chosen->entry];
+  if (was.content != is.content || was.target != is.target) return false;
+  current_ = chosen;
+  currentClosesItself_ = old.currentClosesItself_;
+  return true;
 }
 
 QList<Step> Planner::step(qint64 now) {

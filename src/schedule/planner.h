@@ -22,11 +22,18 @@ struct Step {
   StepKind kind = StepKind::Send;
   int entry = -1;
   qint64 due = 0;  // the start (or end) the step belongs to
+  Occurrence occurrence;  // the occurrence it belongs to
   Content content;  // for Send with a window the devices can close: closeAfterSeconds set
   Target target;
   bool verify = false;
   int retries = 0;
+  // How long to wait before this step: a close that shares its timer went out just before, and
+  // must have taken effect on the devices, or it would take down this content too.
+  qint64 settleMs = 0;
 };
+
+// The devices' close: they are told one second, and it takes effect within this time.
+inline constexpr qint64 kCloseSettleMs = 1500;
 
 class Planner {
  public:
@@ -53,6 +60,15 @@ class Planner {
   // themselves; std::nullopt when nothing is on the line.
   std::optional<Step> closeOfCurrent() const;
 
+  // Takes over from `old` (the schedule was edited) what it last sent to hold the line, when an
+  // entry of this schedule holds the line now with the same content, target and times: the
+  // screens stay as they are. True when taken over.
+  bool adoptLine(const Planner& old, qint64 now);
+
+  // True when `step` (a Send or SendAgain of content that holds the line) is still what holds
+  // the line at `t`: a send of it that failed is worth trying again.
+  bool stillHolds(const Step& step, qint64 t);
+
   // What holds the line at `t`.
   std::optional<Occurrence> chosenAt(qint64 t);
 
@@ -67,6 +83,7 @@ class Planner {
   Step stepFor(StepKind kind, const Occurrence& o, qint64 due) const;
   void addPoints(qint64 after, qint64 now, QList<Step>& out) const;
   void addChoice(qint64 now, QList<Step>& out);
+  bool devicesMayClose(const Occurrence& o, ContentKind kind, qint64 now) const;
 
   QList<Entry> entries_;
   qint64 grace_;

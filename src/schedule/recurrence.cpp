@@ -107,10 +107,13 @@ qint64 windowLength(const Entry& e) {
 // Every start's window is as long on the wall clock as the first one's (a rule may start
 // several times a day), so a window of 22:00 to 06:00 still ends at 06:00 on the day the
 // clocks change.
+// A start in a skipped hour moves on by the gap, and its window with it: it keeps its length.
 Occurrence occurrenceAt(const Entry& e, int index, const QDate& d, const QTime& t, const Zone& zone) {
   const qint64 n = naive(d, t);
-  Occurrence o{index, zone->toUtc(n), std::nullopt};
-  if (e.end) o.end = zone->toUtc(n + windowLength(e));
+  const qint64 start = zone->toUtc(n);
+  const qint64 moved = zone->toWall(start) - n;  // the gap skipped, or 0
+  Occurrence o{index, start, std::nullopt};
+  if (e.end) o.end = std::max(start + 1, zone->toUtc(n + moved + windowLength(e)));
   return o;
 }
 
@@ -152,7 +155,36 @@ QList<Occurrence> occurrencesBetween(const Entry& e, int index, qint64 from, qin
     const Occurrence o = occurrenceAt(e, index, d, t, zone);
     const bool startsInside = o.start >= from && o.start < to;
     const bool runsAtFrom = o.end && o.start < from && *o.end > from;
-    if (startsInside || runsAtFrom) out << o;
+    // A start moved out of a skipped hour onto another start of the rule runs once.
+    const bool twice = !out.isEmpty() && out.back().start == o.start;
+    if ((startsInside || runsAtFrom) && !twice) out << o;
+    return true;
+  });
+  return out;
+}
+
+QList<ClockChangeTouch> clockChangesTouched(const Entry& e, qint64 from, qint64 to, int limit) {
+  QList<ClockChangeTouch> out;
+  if (!usable(e)) return out;
+  const auto rule = ruleOf(e);
+  if (!rule) return out;
+  const Zone zone = zoneOf(e);
+  const qint64 first = naiveOf(from, zone);
+  const qint64 last = naiveOf(to, zone);
+  const qint64 length = windowLength(e);
+  eachStart(e, *rule, first - length, [&](const QDate& d, const QTime& t) {
+    const qint64 n = naive(d, t);
+    if (n >= last || out.size() >= limit) return false;
+    if (n < first) return true;
+    const Occurrence o = occurrenceAt(e, 0, d, t, zone);
+    auto note = [&](qint64 wall, bool atEnd, qint64 utc) {
+      const ZoneClock::WallKind kind = zone->kindOf(wall);
+      if (kind == ZoneClock::WallKind::Once) return;
+      out << ClockChangeTouch{d, QTime(0, 0).addSecs(int(((wall % 86400) + 86400) % 86400)),
+                              kind == ZoneClock::WallKind::Skipped, atEnd, utc};
+    };
+    note(n, false, o.start);
+    if (e.end && o.end) note(zone->toWall(o.start) + length, true, *o.end);
     return true;
   });
   return out;

@@ -36,6 +36,21 @@ std::optional<Occurrence> lastStartAtOrBefore(const Entry& e, int index, qint64 
 // The first occurrence of `e` that starts after `t`, if any.
 std::optional<Occurrence> firstStartAfter(const Entry& e, int index, qint64 t);
 
+// A start or end of `e` that falls where the clocks change: in the hour skipped when they go
+// forward (it happens that much later) or in the hour repeated when they go back (it happens
+// the first time only).
+struct ClockChangeTouch {
+  QDate date;        // the wall-clock date of the start
+  QTime wall;        // the wall time that is skipped or repeated
+  bool skipped = false;
+  bool atEnd = false;  // the window's end, not its start
+  qint64 utc = 0;      // when it happens
+  bool operator==(const ClockChangeTouch&) const = default;
+};
+
+// The starts and ends of `e` in [from, to) that touch a clock change, at most `limit` of them.
+QList<ClockChangeTouch> clockChangesTouched(const Entry& e, qint64 from, qint64 to, int limit = 20);
+
 inline constexpr int kMaxExpanded = 200000;
 
 }  // namespace caption::schedule

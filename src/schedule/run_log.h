@@ -8,7 +8,9 @@
 // older one) and a new file is begun.
 
 #include <QList>
+#include <QStringList>
 #include <QString>
+#include <optional>
 
 namespace caption::schedule {
 
@@ -32,11 +34,21 @@ class RunLog {
   const QString& errorString() const { return error_; }
   // The line append() writes for `r`, without its line end.
   static QString lineOf(const RunRecord& r);
+  // The time of a line as lineOf() writes it (UTC seconds); std::nullopt for anything else.
+  static std::optional<qint64> timeOf(const QString& line);
 
  private:
   QString path_;
   qint64 maxBytes_;
   QString error_;  // of the last append that failed
 };
+
+// The time of the last record in the log at `path` (or in the older part it was rotated into,
+// when the current file holds none); std::nullopt when there is none.
+std::optional<qint64> lastRecordTime(const QString& path);
+
+// The lines of the log at `path` (its older part first) written at or after `since` (UTC
+// seconds), in order; at most `limit` of the latest.
+QStringList recordsSince(const QString& path, qint64 since, qsizetype limit = 100000);
 
 }  // namespace caption::schedule

@@ -143,6 +143,28 @@ const QStringList kKeys = {QStringLiteral("name"), QStringLiteral("enabled"), QS
                            QStringLiteral("addresses"), QStringLiteral("target"), QStringLiteral("verify"),
                            QStringLiteral("retries")};
 
+// What a key's value must look like, for the message about a value that does not.
+QString expectedFormat(QLatin1String key) {
+  static const QHash<QString, QString> formats{
+      {QStringLiteral("enabled"), QStringLiteral("yes 或 no")},
+      {QStringLiteral("verify"), QStringLiteral("yes 或 no")},
+      {QStringLiteral("priority"), QStringLiteral("interrupt、window 或 default")},
+      {QStringLiteral("start"), QStringLiteral("\"YYYY-MM-DD HH:MM\" 或 \"YYYY-MM-DD HH:MM:SS\"")},
+      {QStringLiteral("end"), QStringLiteral("\"HH:MM[:SS]\"、\"+天数 HH:MM[:SS]\" 或 \"YYYY-MM-DD HH:MM[:SS]\"(0-366天内)")},
+      {QStringLiteral("exdate"), QStringLiteral("以逗号分隔的 \"YYYY-MM-DD\" 或 \"YYYY-MM-DD HH:MM[:SS]\"")},
+      {QStringLiteral("kind"), QStringLiteral("scroll-replace、scroll-append、static-text、text-picture、picture-file、"
+                                             "qr-code、captions-on、captions-off 或 presence-check")},
+      {QStringLiteral("addresses"), QStringLiteral("以逗号分隔的地址 0-254，不重复")},
+      {QStringLiteral("target"), QStringLiteral("all、\"address N\" 或 \"queue A,B,...\"(地址 0-254)")},
+      {QStringLiteral("retries"), QStringLiteral("0-10 的整数")},
+      {QStringLiteral("name"), QStringLiteral("文字，\\n 换行，\\r 回车，\\\\ 反斜杠")},
+      {QStringLiteral("text"), QStringLiteral("文字，\\n 换行，\\r 回车，\\\\ 反斜杠")},
+      {QStringLiteral("qr"), QStringLiteral("文字，\\n 换行，\\r 回车，\\\\ 反斜杠")},
+      {QStringLiteral("file"), QStringLiteral("文件路径，\\\\ 反斜杠")},
+  };
+  return formats.value(QString(key));
+}
+
 struct BlockReader {
   const Block& b;
   Entry e;
@@ -153,7 +175,12 @@ struct BlockReader {
   void fail(const char* key, const QString& reason) {
     if (!problem) problem = FileProblem{b.values.value(QLatin1String(key), {b.line, {}}).first, reason};
   }
-  void bad(const char* key) { fail(key, QStringLiteral("字段 %1 的值 \"%2\" 无效").arg(QLatin1String(key), raw(key))); }
+  void bad(const char* key) {
+    QString reason = QStringLiteral("字段 %1 的值 \"%2\" 无效").arg(QLatin1String(key), raw(key));
+    const QString format = expectedFormat(QLatin1String(key));
+    if (!format.isEmpty()) reason += QStringLiteral("，应为 ") + format;
+    fail(key, reason);
+  }
   QString text(const char* key) {
     const auto v = unescaped(raw(key));
     if (!v) bad(key);
@@ -277,14 +304,15 @@ ParsedSchedule parseSchedule(const QString& text) {
     }
     const qsizetype eq = line.indexOf(QLatin1Char('='));
     if (!block || eq < 0) {
-      out.problem = FileProblem{lineNo, block ? QStringLiteral("应为 \"字段 = 值\"") : QStringLiteral("条目外的内容，应以 [entry] 开头")};
+      out.problem = FileProblem{lineNo, block ? QStringLiteral("\"%1\" 应为 \"字段 = 值\"").arg(trimmed)
+                                              : QStringLiteral("条目外的内容 \"%1\"，条目应以 [entry] 开头").arg(trimmed)};
       break;
     }
     const QString key = line.left(eq).trimmed();
     QString value = line.mid(eq + 1);
     if (value.startsWith(QLatin1Char(' '))) value.remove(0, 1);
     if (!kKeys.contains(key)) {
-      out.problem = FileProblem{lineNo, QStringLiteral("未知的字段 \"%1\"").arg(key)};
+      out.problem = FileProblem{lineNo, QStringLiteral("未知的字段 \"%1\"，可用的字段: %2").arg(key, kKeys.join(QLatin1Char(' ')))};
       break;
     }
     if (block->values.contains(key)) {

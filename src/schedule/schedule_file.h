@@ -9,7 +9,8 @@
 //   start = 2026-12-14 07:30  the first start, on the clock of tz (seconds optional)
 //   end = 09:30               optional window end: "HH:MM" (the next such time after the
 //                             start, so 22:00 to 06:00 runs past midnight), "+N HH:MM"
-//                             (N days after the start's date) or "YYYY-MM-DD HH:MM"
+//                             (N days after the start's date) or "YYYY-MM-DD HH:MM"; each
+//                             time may have seconds, "HH:MM:SS"
 //   rrule = FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR   optional RFC 5545 rule; absent: once
 //   exdate = 2026-12-25, 2027-01-01 07:30      optional: days (or starts) left out
 //   tz = Asia/Shanghai        optional IANA zone; absent: the computer's own
@@ -27,8 +28,8 @@
 // A value is everything after "= " up to the line end; "\n" in a value is a line break, "\r"
 // a carriage return and "\\" a backslash. Keys may come in any order, each at most once per entry.
 //
-// A file that cannot be read as a schedule is never written over: load() names the line and
-// the reason, and save() refuses until the file is fixed by hand.
+// A file that cannot be read as a schedule is never written over: load() names the line, the
+// value and the format expected, and save() refuses until the file is fixed by hand.
 
 #include <QList>
 #include <QString>

@@ -25,7 +25,19 @@ struct ServiceOptions {
   // holds it. Empty: nothing is claimed.
   QString portName;
   qint64 portWaitMs = 1000;  // between two tries to claim a busy port
+  // A send that failed on the link (no port, adapter pulled, network down) is tried again after
+  // firstRetrySeconds, then after twice as long each time, at most maxRetrySeconds apart: for as
+  // long as its entry holds the line (a send at a moment: for the grace period).
+  qint64 firstRetrySeconds = 5;
+  qint64 maxRetrySeconds = 300;
+  // At start the sends missed while the service was down are logged, from the last record of the
+  // run log on, but no further back than this and at most maxMissedRecords of them one by one.
+  qint64 missedLookBackSeconds = 7 * 86400;
+  int maxMissedRecords = 50;
 };
+
+// The entry name of the service's own records (its start and stop).
+inline constexpr const char* kServiceRecordName = "定时服务";
 
 // How much the service holds, in elements: none of it may grow with the number of runs (the
 // run log goes to its file, and the planner keeps one expansion of a bounded span).
@@ -34,6 +46,7 @@ struct ServiceFootprint {
   qsizetype silentAddresses = 0;   // addresses remembered as silent, over all those entries
   qsizetype occurrences = 0;       // in the planner's current expansion
   qsizetype segments = 0;
+  qsizetype pendingRetries = 0;    // link failures waiting to be tried again
   bool operator==(const ServiceFootprint&) const = default;
 };
 
@@ -42,7 +55,8 @@ class ScheduleService {
   ScheduleService(QList<Entry> entries, Executor& executor, Clock& clock, std::function<qint64()> wallMs,
                   RunLog& log, ServiceOptions options = {});
 
-  // Runs until `stopRequested` returns true (checked at least every maxSleepMs).
+  // Runs until `stopRequested` returns true (checked at least every maxSleepMs). Its start and
+  // stop are logged; at start also the sends missed while it was down.
   void run(const std::function<bool()>& stopRequested);
   // Does what is due at `nowSeconds` (UTC) and returns the number of runs made.
   int runDue(qint64 nowSeconds);
@@ -62,11 +76,24 @@ class ScheduleService {
   std::function<std::optional<QList<Entry>>()> changedEntries;
 
  private:
+  struct Retry {
+    Step step;
+    QString name;
+    int attempt = 0;         // tries made after the first
+    qint64 due = 0;          // UTC seconds
+    quint64 lineCount = 0;   // lineSteps_ when the failed send ran
+  };
   void runStep(const Step& step, qint64 now);
+  RunResult runAttempt(const Step& step, const QString& name, int attempt, qint64 now);
+  int runRetries(qint64 now);
+  bool retryWanted(const Retry& r, qint64 now);
+  std::optional<qint64> nextRetry() const;
+  void logMissedWhileDown(qint64 since, qint64 now);
   void runClose(const Step& close, const QString& name, qint64 now);
   bool claimLine(const QString& entryName, const Target& target, qint64 now);
-  QSet<int> previousSilent(int entry, const QString& name) const;
-  void notePresence(const Step& step, const QSet<int>& before, const QList<int>& silent, bool logged, qint64 now);
+  std::optional<QSet<int>> previousSilent(int entry, const QString& name) const;
+  void notePresence(const Step& step, const std::optional<QSet<int>>& before, const QList<int>& silent, bool logged,
+                    qint64 now);
   bool record(const RunRecord& r);
 
   Planner planner_;
@@ -86,6 +113,8 @@ class ScheduleService {
   std::function<bool()> stopRequested_ = [] { return false; };
   std::optional<Step> pendingClose_;  // of the entries replaced, run before the next steps
   QString pendingCloseName_;
+  QList<Retry> retries_;
+  quint64 lineSteps_ = 0;  // steps run for what holds the line (a later one makes a retry moot)
 };
 
 }  // namespace caption::schedule

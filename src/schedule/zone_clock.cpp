@@ -45,6 +45,18 @@ qint64 ZoneClock::toWall(qint64 utc) const {
   return utc + periods_[periodOf(utc)].offset;
 }
 
+ZoneClock::WallKind ZoneClock::kindOf(qint64 wall) const {
+  const int n = int(periods_.size());
+  const int guess = periodOf(wall - periods_[periodOf(wall)].offset);
+  int found = 0;
+  for (int k = std::max(0, guess - 2); k <= std::min(n - 1, guess + 2); ++k) {
+    const qint64 utc = wall - periods_[k].offset;
+    if (utc >= periods_[k].from && (k + 1 >= n || utc < periods_[k + 1].from)) ++found;
+  }
+  if (found == 0) return WallKind::Skipped;
+  return found > 1 ? WallKind::Repeated : WallKind::Once;
+}
+
 qint64 ZoneClock::toUtc(qint64 wall) const {
   const int n = int(periods_.size());
   const int guess = periodOf(wall - periods_[periodOf(wall)].offset);

@@ -22,6 +22,11 @@ class ZoneClock {
   qint64 toUtc(qint64 wall) const;
   qint64 toWall(qint64 utc) const;
 
+  // Whether a wall time exists once, not at all (skipped when the clocks went forward) or twice
+  // (repeated when they went back).
+  enum class WallKind { Once, Skipped, Repeated };
+  WallKind kindOf(qint64 wall) const;
+
  private:
   struct Period {
     qint64 from;  // UTC seconds; the first period reaches back without end

@@ -1,5 +1,6 @@
 #include "sim/sim_line.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 
 #include "protocol/bytes.h"
@@ -8,6 +9,9 @@
 namespace caption::sim {
 
 SimLine::SimLine(const QList<int>& addresses, int channels, qint32 baud) {
+  auto started = std::make_shared<QElapsedTimer>();
+  started->start();
+  clock_ = [started] { return started->elapsed(); };
   const int perMachine = channels == 4 ? 4 : 1;
   for (int v : addresses) {
     const int first = v * perMachine;
@@ -29,7 +33,20 @@ QList<Answer> SimLine::answer(const QByteArray& bytes, qint32 lineBaud) {
   return answers;
 }
 
+void SimLine::tick() {
+  const qint64 now = clock_();
+  for (const auto& d : devices_)
+    for (const QString& line : d->advanceTo(now)) addLog(line);
+}
+
+void SimLine::addLog(const QString& line) {
+  if (log_.size() >= kLogLimit) log_.remove(0, log_.size() - kLogLimit + 1);
+  log_.append(line);
+  ++logTotal_;
+}
+
 QList<Answer> SimLine::deliver(const Message& m, qint32 lineBaud) {
+  tick();
   QList<Answer> answers;
   bool anyAtRate = false;
   QByteArray joined;
@@ -50,9 +67,7 @@ QList<Answer> SimLine::deliver(const Message& m, qint32 lineBaud) {
   QString line = describe(m);
   if (m.command == 0x91 && !joined.isEmpty()) line += QStringLiteral(" ack ") + HexReply(joined);
   if (!anyAtRate) line += QStringLiteral(" [no device listens at %1 baud]").arg(lineBaud);
-  if (log_.size() >= kLogLimit) log_.remove(0, log_.size() - kLogLimit + 1);
-  log_.append(line);
-  ++logTotal_;
+  addLog(line);
   return answers;
 }
 

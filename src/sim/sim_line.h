@@ -5,6 +5,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "sim/frame_reader.h"
@@ -39,6 +40,13 @@ class SimLine {
     held_.clear();
   }
 
+  // The clock of the devices' close timers, in ms (it must not go back); by default a steady
+  // clock started with the line.
+  void setClock(std::function<qint64()> nowMs) { clock_ = std::move(nowMs); }
+  // Fires the close timers due by now, each logged as a line of its own. Every delivery does it
+  // first; a server calls it between deliveries too.
+  void tick();
+
   // Gives the device(s) at `address` a fault (one answer fault per device, the last given wins;
   // a cut is kept for the line besides it, the smallest count wins); false when no device is
   // at that address.
@@ -60,6 +68,7 @@ class SimLine {
 
  private:
   QList<Answer> deliver(const Message& m, qint32 lineBaud);
+  void addLog(const QString& line);
 
   FrameReader reader_;
   qint32 readerBaud_ = kDefaultBaud;  // the rate of the bytes the reader holds
@@ -70,6 +79,7 @@ class SimLine {
   QByteArray held_;
   qint64 cutAt_ = -1;  // -1: no cut
   QRandomGenerator random_{0x5EED};
+  std::function<qint64()> clock_;
 };
 
 }  // namespace caption::sim

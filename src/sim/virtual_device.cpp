@@ -1,5 +1,7 @@
 #include "sim/virtual_device.h"
 
+#include <algorithm>
+
 #include "protocol/bytes.h"
 #include "sim/admin_frames.h"
 #include "sim/text_content.h"
@@ -123,6 +125,25 @@ void VirtualDevice::takePowerOn(const Message& m) {
 void VirtualDevice::takeAutoClose(const Message& m) {
   state_.autoCloseSeconds = wordAt(m.frame, 5);
   state_.autoCloseScrolling = at(m.frame, 7) == 1;
+  qint64& timer = state_.autoCloseScrolling ? state_.scrollCloseAtMs : state_.staticCloseAtMs;
+  timer = state_.autoCloseSeconds == 0 ? -1 : nowMs_ + qint64(state_.autoCloseSeconds) * 1000;
+}
+
+QStringList VirtualDevice::advanceTo(qint64 ms) {
+  nowMs_ = std::max(nowMs_, ms);
+  QStringList fired;
+  if (state_.scrollCloseAtMs >= 0 && state_.scrollCloseAtMs <= nowMs_) {
+    state_.scrollCloseAtMs = -1;
+    state_.scrollCodes.clear();
+    fired << QStringLiteral("device %1: scroll timer closed the scrolling text").arg(address_);
+  }
+  if (state_.staticCloseAtMs >= 0 && state_.staticCloseAtMs <= nowMs_) {
+    state_.staticCloseAtMs = -1;
+    state_.staticCodes.clear();
+    state_.picture = StoredPicture{};
+    fired << QStringLiteral("device %1: static timer closed the static items").arg(address_);
+  }
+  return fired;
 }
 
 void VirtualDevice::takePicture(const Message& m) {

@@ -52,6 +52,12 @@ struct DeviceState {
   PictureParamChange pictureParams;
   quint16 autoCloseSeconds = 0;
   bool autoCloseScrolling = false;
+  // The two close timers the auto-close frame (0x24) starts, one for the scrolling text and one
+  // for the static items (static text and picture): the line time in ms they fire at, -1 when
+  // idle. A timer takes down whatever its items show when it fires, also content that arrived
+  // after it was started; a new 0x24 for its items starts it again, 0 seconds stops it.
+  qint64 scrollCloseAtMs = -1;
+  qint64 staticCloseAtMs = -1;
   QByteArray staticCodes;          // the static text (0x23) as received, FF a line break
   StaticTextFields staticText;     // and its frame's fields
   ScrollParams scrollParams;       // the scroll parameters of the last correct 0x20 block
@@ -94,6 +100,9 @@ class VirtualDevice {
   bool addressedBy(const Message& m) const;
   // Applies a message meant for this device; returns the reply bytes (empty: no reply).
   QByteArray handle(const Message& m);
+  // Moves the device's time on to `ms` (the line's clock; it never goes back): the close timers
+  // due by then fire. Returns a log line for each that fired.
+  QStringList advanceTo(qint64 ms);
 
  private:
   void takeScroll(const Message& m);
@@ -110,6 +119,7 @@ class VirtualDevice {
   quint8 address_;
   quint8 channel_ = 0;
   qint32 baud_ = 115200;
+  qint64 nowMs_ = 0;
   Fault fault_;
   DeviceState state_;
 };

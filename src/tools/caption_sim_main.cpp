@@ -3,11 +3,14 @@
 // terminal's path or tcp://127.0.0.1:PORT), for the station's --port or port map; then one line
 // per frame received, decoded. Each device listens at its own baud rate; on a pseudo-terminal
 // the rate the station set on the line is read from the terminal settings each time bytes
-// arrive, on TCP the line keeps the --baud rate. With --screens DIR every
+// arrive, on TCP the line keeps the --baud rate. The devices' close timers (the auto-close frame,
+// one for the scrolling text and one for the static items) run on the computer's clock; each
+// that fires prints a line. --timestamps puts the time before each such line. With --screens DIR every
 // device's screen is kept as DIR/<address>.png, rewritten when a message changes it.
 #include <algorithm>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QThread>
@@ -26,9 +29,17 @@ volatile std::sig_atomic_t stopRequested = 0;
 constexpr unsigned long kRestGapMs = 50;  // between the two parts of a 0x84 or 0x90 answer
 void requestStop(int) { stopRequested = 1; }
 
+bool withTimestamps = false;  // --timestamps: each frame line begins with the time it was heard
+
 void printLine(const QString& text) {
   std::fputs((text + QLatin1Char('\n')).toUtf8().constData(), stdout);
   std::fflush(stdout);
+}
+
+// A line about the devices: with --timestamps, after the local time to the millisecond.
+void printEvent(const QString& text) {
+  if (!withTimestamps) return printLine(text);
+  printLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz ")) + text);
 }
 
 // Writes all of `bytes`, waiting while the station's receive buffer is full (up to 2 s).
@@ -49,6 +60,16 @@ bool isKnownRate(qint32 rate) {
   return false;
 }
 
+// Prints the lines logged since `logged` lines were (the line keeps only its latest ones) and
+// brings the screens up to date when there were any; returns the new count.
+qint64 printFresh(const caption::sim::SimLine& line, qint64 logged, caption::sim::ScreenFiles* screens) {
+  const QStringList& log = line.log();
+  const qint64 fresh = std::min<qint64>(line.logTotal() - logged, log.size());
+  for (qsizetype i = log.size() - static_cast<qsizetype>(fresh); i < log.size(); ++i) printEvent(log[i]);
+  if (fresh > 0 && screens != nullptr) screens->update(line);
+  return line.logTotal();
+}
+
 // Answers the station until SIGINT or SIGTERM: each delivery is read with the rate the station
 // set on the line; a slow device's answer waits its delay; after a cut the master is closed.
 // `screens` (may be null) is brought up to date after every message received.
@@ -60,12 +81,16 @@ void serve(caption::sim::SimEndpoint& pty, caption::sim::SimLine& line, caption:
       QThread::msleep(20);
       continue;
     }
+    line.tick();  // the devices' close timers run between deliveries too
     const bool readable = pty.waitReadable(20);
     if (pty.session() != session) {  // another station: what the last one left half sent is gone
       session = pty.session();
       line.restartReading();
     }
-    if (!readable) continue;
+    if (!readable) {
+      logged = printFresh(line, logged, screens);
+      continue;
+    }
     const qint32 rate = pty.baudRate();
     for (const caption::sim::Answer& a : line.answer(pty.readAvailable(), rate)) {
       if (a.delayMs > 0) QThread::msleep(static_cast<unsigned long>(a.delayMs));
@@ -74,16 +99,10 @@ void serve(caption::sim::SimEndpoint& pty, caption::sim::SimLine& line, caption:
       QThread::msleep(kRestGapMs);  // the station takes the first counted part alone
       writeAll(pty, a.rest);
     }
-    // The lines logged since the last pass (the line keeps only its latest ones).
-    const QStringList& log = line.log();
-    const qint64 fresh = std::min<qint64>(line.logTotal() - logged, log.size());
-    const bool received = fresh > 0;
-    for (qsizetype i = log.size() - static_cast<qsizetype>(fresh); i < log.size(); ++i) printLine(log[i]);
-    logged = line.logTotal();
-    if (received && screens != nullptr) screens->update(line);
+    logged = printFresh(line, logged, screens);
     if (line.isCut()) {
       pty.close();
-      printLine(QStringLiteral("line cut after %1 bytes").arg(line.received()));
+      printEvent(QStringLiteral("line cut after %1 bytes").arg(line.received()));
     }
   }
 }
@@ -130,7 +149,10 @@ int main(int argc, char* argv[]) {
                     QStringLiteral("Serve on 127.0.0.1:PORT in raw mode instead of a pseudo-terminal (0: any free "
                                    "port). The line keeps the --baud rate."),
                     QStringLiteral("PORT")});
+  parser.addOption({QStringLiteral("timestamps"),
+                    QStringLiteral("Begin each line about the devices with the local time, to the millisecond.")});
   parser.process(*app);
+  withTimestamps = parser.isSet(QStringLiteral("timestamps"));
 
   const int channels = parser.value(QStringLiteral("channels")).toInt();
   const qint32 baud = parser.value(QStringLiteral("baud")).toInt();

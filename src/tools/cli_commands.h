@@ -29,7 +29,7 @@ QList<CliCommand> pictureCommands();  // picture, text-picture, convert
 QList<CliCommand> qrCommands();       // qr, logo, picture-params
 QList<CliCommand> readbackCommands();  // status, scan, identity, stored-subtitle
 QList<CliCommand> adminCommands();     // write-address, baud, factory, font-download, service-read
-QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|check|run
+QList<CliCommand> scheduleCommands();  // schedule list|next|add|remove|enable|disable|check|log|why|run
 QList<CliCommand> tokenCommands();     // token add|list|revoke
 QList<CliCommand> serveCommands();     // serve
 

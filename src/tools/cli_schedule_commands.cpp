@@ -1,9 +1,15 @@
-// captionctl schedule list|next|add|remove|check: the schedule file, without touching a port.
+// captionctl schedule list|next|add|remove|enable|disable|check|log|why: the schedule file and
+// its run log, without touching a port.
 #include "tools/cli_schedule_commands.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTimeZone>
+#include <algorithm>
 
+#include "schedule/run_log.h"
+#include "schedule/zone_clock.h"
 #include "schedule/executor.h"
 #include "schedule/recurrence.h"
 #include "schedule/timeline.h"
@@ -20,21 +26,58 @@ QTimeZone zoneOf(const Entry& e) {
   return e.timeZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(e.timeZone.toUtf8());
 }
 
+// Whether the entry's times are given to the second.
+bool hasSeconds(const Entry& e) {
+  return e.startTime.second() != 0 || (e.end && e.end->time.second() != 0);
+}
+
+QString zoneName(const Entry& e) {
+  return e.timeZone.isEmpty() ? QString::fromUtf8(QTimeZone::systemTimeZoneId()) : e.timeZone;
+}
+
+// A time on the entry's own clock, to the second where the entry has seconds: "2026-12-15 07:30".
+QString wallText(qint64 utc, const Entry& e) {
+  return QDateTime::fromSecsSinceEpoch(utc, zoneOf(e))
+      .toString(hasSeconds(e) ? QStringLiteral("yyyy-MM-dd HH:mm:ss") : QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// The same with the zone's name: "2026-12-15 07:30 Asia/Shanghai".
 QString localText(qint64 utc, const Entry& e) {
-  return QDateTime::fromSecsSinceEpoch(utc, zoneOf(e)).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return wallText(utc, e) + QLatin1Char(' ') + zoneName(e);
+}
+
+// "YYYY-MM-DD", "YYYY-MM-DD HH:MM[:SS]" on this computer's clock, or a time back from now:
+// "30m", "12h", "7d". std::nullopt for anything else.
+std::optional<qint64> momentFrom(const QString& text, qint64 now) {
+  const QString v = text.simplified();
+  static const QRegularExpression back(QStringLiteral("^(\\d{1,6})([mhd])$"));
+  if (const auto m = back.match(v); m.hasMatch()) {
+    const qint64 n = m.captured(1).toLongLong();
+    const qint64 unit = m.captured(2) == QLatin1String("m") ? 60 : m.captured(2) == QLatin1String("h") ? 3600 : 86400;
+    return now - n * unit;
+  }
+  const QDate day = QDate::fromString(v, QStringLiteral("yyyy-MM-dd"));
+  if (day.isValid()) return QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+  for (const char* format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd H:mm"}) {
+    const QDateTime t = QDateTime::fromString(v, QString::fromLatin1(format));
+    if (t.isValid()) return t.toSecsSinceEpoch();
+  }
+  return std::nullopt;
 }
 
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 void scheduleOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("ACTION"), QStringLiteral("list, next, add, remove, check or run."));
+  p.addPositionalArgument(QStringLiteral("ACTION"),
+                          QStringLiteral("list, next, add, remove, enable, disable, check, log, why or run."));
   p.addOption({opt("name"), QStringLiteral("add: the entry's name."), QStringLiteral("NAME")});
   p.addOption({opt("kind"),
                QStringLiteral("add: scroll-replace, scroll-append, static-text, text-picture, picture-file, qr-code, "
                               "captions-on, captions-off or presence-check."),
                QStringLiteral("KIND")});
-  p.addOption({opt("start"), QStringLiteral("add: the first start, \"YYYY-MM-DD HH:MM\"."), QStringLiteral("TIME")});
-  p.addOption({opt("end"), QStringLiteral("add: the window's end, \"HH:MM\", \"+N HH:MM\" or \"YYYY-MM-DD HH:MM\"."),
+  p.addOption({opt("start"), QStringLiteral("add: the first start, \"YYYY-MM-DD HH:MM[:SS]\"."), QStringLiteral("TIME")});
+  p.addOption({opt("end"),
+               QStringLiteral("add: the window's end, \"HH:MM[:SS]\", \"+N HH:MM[:SS]\" or \"YYYY-MM-DD HH:MM[:SS]\"."),
                QStringLiteral("TIME")});
   p.addOption({opt("rrule"), QStringLiteral("add: an RFC 5545 rule, e.g. FREQ=WEEKLY;BYDAY=MO,WE."), QStringLiteral("RULE")});
   p.addOption({opt("exdate"), QStringLiteral("add: dates left out, \"YYYY-MM-DD[ HH:MM], ...\"."), QStringLiteral("DATES")});
@@ -47,7 +90,17 @@ void scheduleOptions(QCommandLineParser& p) {
   p.addOption({opt("target"), QStringLiteral("add: all (default), \"address N\" or \"queue A,B,...\"."), QStringLiteral("TARGET")});
   p.addOption({opt("retries"), QStringLiteral("add: times the silent addresses are sent to again, 0..10."), QStringLiteral("N")});
   p.addOption({opt("disabled"), QStringLiteral("add: store the entry switched off.")});
-  p.addOption({opt("count"), QStringLiteral("next: how many starts to print (default 10)."), QStringLiteral("N")});
+  p.addOption({opt("count"), QStringLiteral("next: how many starts to print (default 10, with --days all)."),
+               QStringLiteral("N")});
+  p.addOption({opt("from"), QStringLiteral("next: from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\" (default now)."),
+               QStringLiteral("DATE")});
+  p.addOption({opt("days"), QStringLiteral("next: how many days to look ahead, 1..366 (default 7)."), QStringLiteral("N")});
+  p.addOption({opt("since"),
+               QStringLiteral("log: records from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\", or back from now, "
+                              "\"30m\", \"12h\", \"7d\" (default: the last 50 records)."),
+               QStringLiteral("WHEN")});
+  p.addOption({opt("at"), QStringLiteral("why: the moment asked about, \"YYYY-MM-DD HH:MM[:SS]\" (default now)."),
+               QStringLiteral("TIME")});
   p.addOption({opt("grace"), QStringLiteral("run: seconds a send may be late before it counts as missed (default 300)."),
                QStringLiteral("SECONDS")});
 }
@@ -82,21 +135,28 @@ int runList(CliSession& s) {
 }
 
 int runNext(CliSession& s, const QCommandLineParser& p) {
-  const int count = intOption(p, opt("count"), 1, 1000, 10);
+  const int days = intOption(p, opt("days"), 1, 366, 7);
+  const int count = intOption(p, opt("count"), 1, 100000, p.isSet(opt("days")) ? 100000 : 10);
+  qint64 from = nowSeconds();
+  if (p.isSet(opt("from"))) {
+    const auto t = momentFrom(p.value(opt("from")), from);
+    if (!t) throw UsageError{QStringLiteral("--from: \"%1\" is not a day or time; expected \"YYYY-MM-DD\" or "
+                                            "\"YYYY-MM-DD HH:MM[:SS]\"").arg(p.value(opt("from")))};
+    from = *t;
+  }
   const auto entries = loadScheduleOrSay(s);
   if (!entries) return 1;
-  const qint64 now = nowSeconds();
-  const Expansion x = expandSchedule(*entries, now, now + 7 * 86400);
+  const Expansion x = expandSchedule(*entries, from, from + qint64(days) * 86400);
   int printed = 0;
   for (const Occurrence& o : x.occurrences) {
-    if (o.start < now) continue;
+    if (o.start < from) continue;
     const Entry& e = (*entries)[o.entry];
     QString line = localText(o.start, e);
-    if (o.end) line += QStringLiteral(" - ") + localText(*o.end, e);
+    if (o.end) line = wallText(o.start, e) + QStringLiteral(" - ") + localText(*o.end, e);
     s.print(line + QLatin1Char('\t') + e.name + QLatin1Char('\t') + targetDisplay(e.target));
     if (++printed == count) break;
   }
-  if (printed == 0) s.print(QStringLiteral("7天内没有要执行的条目"));
+  if (printed == 0) s.print(QStringLiteral("%1天内没有要执行的条目").arg(days));
   return 0;
 }
 
@@ -148,33 +208,43 @@ int runAdd(CliSession& s, const QCommandLineParser& p, bool verify) {
   return 0;
 }
 
-int runRemove(CliSession& s, const QCommandLineParser& p) {
-  const QStringList args = p.positionalArguments();
-  if (args.size() != 2) throw UsageError{QStringLiteral("schedule remove takes the entry's name or #N")};
-  auto entries = loadScheduleOrSay(s);
-  if (!entries) return 1;
-  const QString which = args[1];
+// The entry named by `which` (its name, or "#N" as `schedule list` numbers them); -1 when
+// there is none or the name is not unique (said on the session's output).
+int findEntry(CliSession& s, const QList<Entry>& entries, const QString& which) {
   int index = -1;
   if (which.startsWith(QLatin1Char('#'))) {
     bool ok = false;
     index = which.mid(1).toInt(&ok) - 1;
-    if (!ok || index < 0 || index >= entries->size()) index = -1;
+    if (!ok || index < 0 || index >= entries.size()) index = -1;
   } else {
     int matches = 0;
-    for (int i = 0; i < entries->size(); ++i)
-      if ((*entries)[i].name == which) {
+    for (int i = 0; i < entries.size(); ++i)
+      if (entries[i].name == which) {
         index = i;
         ++matches;
       }
     if (matches > 1) {
       s.print(QStringLiteral("有 %1 个名为 \"%2\" 的条目，请用 #序号 指定(见 schedule list)").arg(matches).arg(which));
-      return 1;
+      return -1;
     }
   }
-  if (index < 0) {
-    s.print(QStringLiteral("没有条目 \"%1\"").arg(which));
-    return 1;
-  }
+  if (index < 0) s.print(QStringLiteral("没有条目 \"%1\"").arg(which));
+  return index;
+}
+
+QString entryArgument(const QCommandLineParser& p) {
+  const QStringList args = p.positionalArguments();
+  if (args.size() != 2)
+    throw UsageError{QStringLiteral("schedule %1 takes the entry's name or #N").arg(args.value(0))};
+  return args[1];
+}
+
+int runRemove(CliSession& s, const QCommandLineParser& p) {
+  const QString which = entryArgument(p);
+  auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  const int index = findEntry(s, *entries, which);
+  if (index < 0) return 1;
   const QString name = (*entries)[index].name;
   entries->removeAt(index);
   const QString failed = ScheduleFile(s.files.programDir()).save(*entries);
@@ -186,25 +256,142 @@ int runRemove(CliSession& s, const QCommandLineParser& p) {
   return 0;
 }
 
+// schedule enable|disable NAME: switches an entry on or off; the file keeps everything else.
+int runEnable(CliSession& s, const QCommandLineParser& p, bool enable) {
+  const QString which = entryArgument(p);
+  auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  const int index = findEntry(s, *entries, which);
+  if (index < 0) return 1;
+  Entry& e = (*entries)[index];
+  if (e.enabled == enable) {
+    s.print(QStringLiteral("\"%1\" 已是%2状态").arg(e.name, enable ? QStringLiteral("启用") : QStringLiteral("停用")));
+    return 0;
+  }
+  e.enabled = enable;
+  const QString failed = ScheduleFile(s.files.programDir()).save(*entries);
+  if (!failed.isEmpty()) {
+    s.print(failed);
+    return 1;
+  }
+  s.print(QStringLiteral("已%1 \"%2\"").arg(enable ? QStringLiteral("启用") : QStringLiteral("停用"), e.name));
+  return 0;
+}
+
+// The warnings of `schedule check`: the entries' starts and ends over a year (from now, or from
+// a later first start) that fall where the clocks change.
+QStringList clockWarnings(const QList<Entry>& entries, qint64 now) {
+  QStringList out;
+  for (const Entry& e : entries) {
+    const qint64 first = QDateTime(e.startDate, e.startTime, zoneOf(e)).toSecsSinceEpoch();
+    const qint64 from = std::max(now, first - 86400);
+    for (const ClockChangeTouch& t : clockChangesTouched(e, from, from + 366 * 86400)) {
+      const QString what = t.atEnd ? QStringLiteral("结束时间") : QStringLiteral("开始时间");
+      const QString wall = t.wall.toString(t.wall.second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+      const QString when = QDateTime::fromSecsSinceEpoch(t.utc, zoneOf(e))
+                               .toString(t.wall.second() == 0 ? QStringLiteral("HH:mm") : QStringLiteral("HH:mm:ss"));
+      const QString head = QStringLiteral("警告：第%1行 条目 \"%2\"：%3 %4 %5 ")
+                               .arg(e.line)
+                               .arg(e.name, t.date.toString(QStringLiteral("yyyy-MM-dd")), zoneName(e), what);
+      if (t.skipped)
+        out << head + QStringLiteral("%1 因夏令时开始而不存在，改在 %2 执行").arg(wall, when);
+      else
+        out << head + QStringLiteral("%1 因夏令时结束而出现两次，只按第一次执行").arg(wall);
+    }
+  }
+  return out;
+}
+
 int runCheck(CliSession& s) {
   const auto entries = loadScheduleOrSay(s);
   if (!entries) return 1;
-  s.print(QStringLiteral("定时表无误，共 %1 个条目").arg(entries->size()));
+  const QStringList warnings = clockWarnings(*entries, nowSeconds());
+  for (const QString& w : warnings) s.print(w);
+  s.print(QStringLiteral("定时表无误，共 %1 个条目").arg(entries->size()) +
+          (warnings.isEmpty() ? QString() : QStringLiteral("，%1 条警告").arg(warnings.size())));
+  return 0;
+}
+
+// schedule log [--since WHEN]: the run log's records, the older part of a rotated log first.
+int runLog(CliSession& s, const QCommandLineParser& p) {
+  const QString path = QDir(s.files.programDir()).filePath(QString::fromLatin1(kRunLogFileName));
+  QStringList lines;
+  if (p.isSet(opt("since"))) {
+    const auto since = momentFrom(p.value(opt("since")), nowSeconds());
+    if (!since)
+      throw UsageError{QStringLiteral("--since: \"%1\" is not a time; expected \"YYYY-MM-DD\", "
+                                      "\"YYYY-MM-DD HH:MM[:SS]\" or a time back from now such as \"30m\", \"12h\", \"7d\"")
+                           .arg(p.value(opt("since")))};
+    lines = recordsSince(path, *since);
+  } else {
+    lines = recordsSince(path, 0, 50);
+  }
+  if (lines.isEmpty()) s.print(QStringLiteral("没有运行记录"));
+  for (const QString& line : lines) s.print(line);
+  return 0;
+}
+
+// schedule why NAME [--at TIME]: why an entry runs, or does not, at a moment.
+int runWhy(CliSession& s, const QCommandLineParser& p) {
+  const QString which = entryArgument(p);
+  qint64 t = nowSeconds();
+  if (p.isSet(opt("at"))) {
+    const auto at = momentFrom(p.value(opt("at")), t);
+    if (!at) throw UsageError{QStringLiteral("--at: \"%1\" is not a time; expected \"YYYY-MM-DD HH:MM[:SS]\"").arg(p.value(opt("at")))};
+    t = *at;
+  }
+  const auto entries = loadScheduleOrSay(s);
+  if (!entries) return 1;
+  const int index = findEntry(s, *entries, which);
+  if (index < 0) return 1;
+  const Entry& e = (*entries)[index];
+  if (!e.enabled) {
+    s.print(QStringLiteral("\"%1\" 已停用(schedule enable \"%1\" 可启用)").arg(e.name));
+    return 0;
+  }
+  const auto last = lastStartAtOrBefore(e, index, t);
+  const auto next = firstStartAfter(e, index, t);
+  s.print(QStringLiteral("上次开始: %1；下次开始: %2")
+              .arg(last ? localText(last->start, e) : QStringLiteral("无"), next ? localText(next->start, e) : QStringLiteral("无")));
+  if (!holdsLine(e)) {
+    s.print(QStringLiteral("该条目在开始时执行一次，执行结果见 schedule log"));
+    return 0;
+  }
+  const Expansion x = expandSchedule(*entries, t, t + 1);
+  const std::optional<Occurrence> chosen = x.segmentAt(t).chosen;
+  const bool running = last && (!last->end || *last->end > t);
+  if (chosen && chosen->entry == index) {
+    s.print(QStringLiteral("此时 \"%1\" 正在播出").arg(e.name));
+  } else if (running && chosen) {
+    const Entry& other = (*entries)[chosen->entry];
+    s.print(QStringLiteral("此时 \"%1\" 被 \"%2\"(第%3行，%4) 覆盖")
+                .arg(e.name, other.name)
+                .arg(other.line)
+                .arg(priorityName(other.priority)));
+  } else {
+    s.print(QStringLiteral("此时 \"%1\" 不在播出时段").arg(e.name));
+  }
   return 0;
 }
 
 int runSchedule(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   const QString action = args.value(0);
-  if (action != QLatin1String("remove") && args.size() > 1)
+  static const QStringList withName{QStringLiteral("remove"), QStringLiteral("enable"), QStringLiteral("disable"),
+                                    QStringLiteral("why")};
+  if (!withName.contains(action) && args.size() > 1)
     throw UsageError{QStringLiteral("schedule %1 takes no further argument").arg(action)};
   if (action == QLatin1String("list")) return runList(s);
   if (action == QLatin1String("next")) return runNext(s, p);
   if (action == QLatin1String("add")) return runAdd(s, p, s.delivery.verify);
   if (action == QLatin1String("remove")) return runRemove(s, p);
+  if (action == QLatin1String("enable")) return runEnable(s, p, true);
+  if (action == QLatin1String("disable")) return runEnable(s, p, false);
   if (action == QLatin1String("check")) return runCheck(s);
+  if (action == QLatin1String("log")) return runLog(s, p);
+  if (action == QLatin1String("why")) return runWhy(s, p);
   if (action == QLatin1String("run")) return runScheduleService(s, p);
-  throw UsageError{QStringLiteral("schedule takes list, next, add, remove, check or run")};
+  throw UsageError{QStringLiteral("schedule takes list, next, add, remove, enable, disable, check, log, why or run")};
 }
 
 bool scheduleNeedsPort(const QCommandLineParser& p) {
@@ -224,8 +411,11 @@ std::optional<QList<Entry>> loadScheduleOrSay(CliSession& s) {
 }
 
 QList<CliCommand> scheduleCommands() {
-  CliCommand c{QStringLiteral("schedule"), QStringLiteral("list|next|add|remove NAME|check|run"),
-               QStringLiteral("Manage savefiles/SCHEDULE.TXT, or run it as a service (run needs --port)."), false,
+  CliCommand c{QStringLiteral("schedule"),
+               QStringLiteral("list|next [--from DATE] [--days N]|add|remove NAME|enable NAME|disable NAME|check|"
+                              "log [--since WHEN]|why NAME [--at TIME]|run"),
+               QStringLiteral("Manage savefiles/SCHEDULE.TXT, read its run log, or run it as a service (run needs --port)."),
+               false,
                scheduleOptions, runSchedule};
   c.needsPortWhen = scheduleNeedsPort;
   return {c};

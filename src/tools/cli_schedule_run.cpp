@@ -110,8 +110,7 @@ int runScheduleService(CliSession& s, const QCommandLineParser& p) {
   runScheduleLoop(s, *entries, grace, [] { return stopSignal != 0; }, {});
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
-  stopLine = nullptr;
-  s.print(QStringLiteral("定时服务已停止"));
+  stopLine = nullptr;  // the service logged (and printed) its stop
   return 0;
 }
 

@@ -424,7 +424,8 @@ TEST_F(SchedulePanelTest, RunNowOfAPresenceCheckLogsTheChangesSinceTheLastCheckI
     QStringList changes;
   };
   const QList<Row> rows = {
-      {"no check before: the silent ones stopped", {}, {}, {true, {}, {5}, 0}, {"!! 停止应答: 5"}},
+      // Never checked: 5 never answered, it did not stop (its own record says it does not answer).
+      {"no check before: nothing stopped", {}, {}, {true, {}, {5}, 0}, {}},
       {"the service's check before", {check("已发送", {5})}, {}, {true, {}, {}, 0}, {"!! 恢复应答: 5"}},
       {"an earlier run-now", {check("立即运行：已发送", {2})}, {}, {true, {}, {5}, 0}, {"!! 停止应答: 5", "!! 恢复应答: 2"}},
       {"nothing changed", {check("已发送", {5})}, {}, {true, {}, {5}, 0}, {}},
@@ -432,6 +433,8 @@ TEST_F(SchedulePanelTest, RunNowOfAPresenceCheckLogsTheChangesSinceTheLastCheckI
        {"!! 恢复应答: 2"}},
       {"another entry's check is not this one's", {check("已发送", {}), check("已发送", {5}, "大堂巡检")}, {},
        {true, {}, {5}, 0}, {"!! 停止应答: 5"}},
+      {"only another entry's check: nothing to compare with", {check("已发送", {}, "大堂巡检")}, {}, {true, {}, {5}, 0},
+       {}},
       {"a failed run and a change record are no checks",
        {check("已发送", {1}), check("通信错误 3", {}), check("!! 停止应答: 1", {})}, {}, {true, {}, {1}, 0}, {}},
       {"the check before is in the rotated part", {check("已发送", {}, "大堂")}, {check("已发送", {2})}, {true, {}, {}, 0},

@@ -152,7 +152,46 @@ TEST(OperationExecutorFailures, APortThatWillNotOpenIsALinkErrorValue) {
   const RunResult r = executor.run(content(ContentKind::ScrollReplace, QStringLiteral("x")), Target{}, false);
   EXPECT_FALSE(r.sent);
   EXPECT_EQ(r.linkError, 8002);
+  // The run log gives the reason in words beside the number.
+  EXPECT_EQ(r.message, QStringLiteral("该串口不存在！"));
   EXPECT_TRUE(line.written().isEmpty());
+}
+
+// The devices' close is counted to the planned end at the moment the auto-close frame goes out:
+// the verification before it takes time, and the frame carries the seconds left then.
+TEST(OperationExecutorClose, TheCloseCarriesTheSecondsLeftWhenItIsSent) {
+  const struct {
+    const char* what;
+    ContentKind kind;
+    bool verify;
+  } rows[] = {
+      {"scroll, verified", ContentKind::ScrollReplace, true},
+      {"static text, verified", ContentKind::StaticText, true},
+      {"scroll", ContentKind::ScrollReplace, false},
+  };
+  for (const auto& row : rows) {
+    QTemporaryDir dir;
+    VirtualClock clock;
+    SimulatedLine line{{1, 2}, clock};
+    RecordingOperator op{&clock};
+    DeviceLink link{line, clock, op};
+    const qint64 base = 1765000000000;
+    OperationExecutor executor{SendContext{link, op, dir.path()}, [&] { return base + clock.nowMs(); }};
+    Content c = content(row.kind, QStringLiteral("早餐"));
+    c.closeAfterSeconds = 60;
+    c.closeAt = base / 1000 + 60;  // the planned end, a minute after the start of the send
+    const RunResult r = executor.run(c, queueOf({1, 2, 7}), row.verify);  // 7 is silent: a timeout
+    ASSERT_TRUE(r.sent) << row.what;
+    const sim::DeviceState& d = line.line().device(1)->state();
+    const qint64 closeAtMs = row.kind == ContentKind::ScrollReplace ? d.scrollCloseAtMs : d.staticCloseAtMs;
+    ASSERT_GE(closeAtMs, 0) << row.what;
+    // Never before the planned end, and within the second the devices count in.
+    EXPECT_GE(closeAtMs, 60000) << row.what;
+    EXPECT_LT(closeAtMs, 61000) << row.what;
+    if (row.verify) {
+      EXPECT_LT(d.autoCloseSeconds, 60) << row.what;  // the check took its time first
+    }
+  }
 }
 
 TEST(TargetChoiceOf, MapsEachScheduleTarget) {

@@ -124,6 +124,58 @@ TEST(Recurrence, SpringForwardDayRunsTheSkippedTimeOnce) {
             (QStringList{"2027-03-13 02:30", "2027-03-14 03:30", "2027-03-15 02:30"}));
 }
 
+// A window is as long as the file says on every day: one that starts in the skipped hour moves
+// past the gap whole, and the hours either side of the change keep their windows.
+TEST(Recurrence, AWindowStartingInTheSkippedHourMovesOnWithItsLength) {
+  const struct {
+    const char* start;
+    int endHour, endMinute;
+    const char* expectedStart;
+    const char* expectedEnd;
+    qint64 realSeconds;
+  } rows[] = {
+      {"2027-03-01 02:30", 3, 30, "2027-03-14 03:30", "2027-03-14 04:30", 3600},  // wholly moved
+      {"2027-03-01 02:00", 2, 45, "2027-03-14 03:00", "2027-03-14 03:45", 2700},
+      {"2027-03-01 01:30", 2, 30, "2027-03-14 01:30", "2027-03-14 03:30", 3600},  // the end in the gap moves on
+      {"2027-03-01 03:30", 4, 30, "2027-03-14 03:30", "2027-03-14 04:30", 3600},  // after the gap: untouched
+  };
+  for (const auto& r : rows) {
+    Entry e = entry(kNewYork, r.start, "FREQ=DAILY");
+    e.end = WindowEnd{0, QTime(r.endHour, r.endMinute)};
+    const auto list = occurrencesBetween(e, 0, at(kNewYork, "2027-03-14 00:00"), at(kNewYork, "2027-03-15 00:00"));
+    ASSERT_EQ(list.size(), 1) << r.start;
+    EXPECT_EQ(local(kNewYork, list[0].start), r.expectedStart) << r.start;
+    EXPECT_EQ(local(kNewYork, *list[0].end), r.expectedEnd) << r.start;
+    EXPECT_EQ(*list[0].end - list[0].start, r.realSeconds) << r.start;
+  }
+}
+
+TEST(Recurrence, AStartMovedOutOfTheGapOntoAnotherStartRunsOnce) {
+  const Entry e = entry(kNewYork, "2027-03-14 00:00", "FREQ=HOURLY;COUNT=6");
+  EXPECT_EQ(starts(e, kNewYork, "2027-03-14 00:00", "2027-03-14 12:00"),
+            (QStringList{"2027-03-14 00:00", "2027-03-14 01:00", "2027-03-14 03:00", "2027-03-14 04:00",
+                         "2027-03-14 05:00"}));
+}
+
+TEST(Recurrence, ClockChangesTouchedNameTheDateAndWhatHappens) {
+  Entry e = entry(kNewYork, "2027-01-01 01:30", "FREQ=DAILY");
+  e.end = WindowEnd{0, QTime(2, 30)};
+  const auto touched = clockChangesTouched(e, at(kNewYork, "2027-01-01 00:00"), at(kNewYork, "2028-01-01 00:00"));
+  ASSERT_EQ(touched.size(), 2);
+  // Spring: the end 02:30 does not exist. Autumn: the start 01:30 happens twice.
+  EXPECT_EQ(touched[0].date, QDate(2027, 3, 14));
+  EXPECT_TRUE(touched[0].skipped);
+  EXPECT_TRUE(touched[0].atEnd);
+  EXPECT_EQ(touched[0].wall, QTime(2, 30));
+  EXPECT_EQ(touched[1].date, QDate(2027, 11, 7));
+  EXPECT_FALSE(touched[1].skipped);
+  EXPECT_FALSE(touched[1].atEnd);
+  EXPECT_EQ(touched[1].wall, QTime(1, 30));
+  // No daylight saving: nothing to warn about.
+  Entry quiet = entry(kShanghai, "2027-01-01 02:30", "FREQ=DAILY");
+  EXPECT_TRUE(clockChangesTouched(quiet, at(kShanghai, "2027-01-01 00:00"), at(kShanghai, "2028-01-01 00:00")).isEmpty());
+}
+
 TEST(Recurrence, FallBackDayRunsTheRepeatedTimeOnce) {
   const Entry e = entry(kNewYork, "2027-11-01 01:30", "FREQ=DAILY");
   const auto list = occurrencesBetween(e, 0, at(kNewYork, "2027-11-07 00:00"), at(kNewYork, "2027-11-08 00:00"));

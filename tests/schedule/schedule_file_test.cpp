@@ -93,14 +93,17 @@ struct DamageCase {
 
 TEST(ScheduleFile, DamageIsNamedByLineAndReason) {
   const DamageCase cases[] = {
-      {"name = x\n", 1, "条目外的内容，应以 [entry] 开头"},
-      {"[entry]\nname = x\ncolour = red\n", 3, "未知的字段 \"colour\""},
+      {"name = x\n", 1, "条目外的内容 \"name = x\"，条目应以 [entry] 开头"},
+      {"[entry]\nname = x\ncolour = red\n", 3, "未知的字段 \"colour\"，可用的字段: name enabled priority start end rrule exdate tz kind text qr file addresses target verify retries"},
       {"[entry]\nname = x\nname = y\n", 3, "字段 name 重复"},
-      {"[entry]\nname = x\nno equals here\n", 3, "应为 \"字段 = 值\""},
-      {"[entry]\nname = x\nstart = 2026-13-01 07:00\nkind = captions-on\n", 3, "字段 start 的值 \"2026-13-01 07:00\" 无效"},
-      {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = blink\n", 4, "字段 kind 的值 \"blink\" 无效"},
+      {"[entry]\nname = x\nno equals here\n", 3, "\"no equals here\" 应为 \"字段 = 值\""},
+      {"[entry]\nname = x\nstart = 2026-12-01 07:00\nend = 7:30pm\nkind = scroll-replace\ntext = t\n", 4,
+       "字段 end 的值 \"7:30pm\" 无效，应为 \"HH:MM[:SS]\"、\"+天数 HH:MM[:SS]\" 或 \"YYYY-MM-DD HH:MM[:SS]\"(0-366天内)"},
+      {"[entry]\nname = x\nstart = 2026-13-01 07:00\nkind = captions-on\n", 3, "字段 start 的值 \"2026-13-01 07:00\" 无效，应为 \"YYYY-MM-DD HH:MM\" 或 \"YYYY-MM-DD HH:MM:SS\""},
+      {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = blink\n", 4, "字段 kind 的值 \"blink\" 无效，应为 scroll-replace、scroll-append、static-text、text-picture、picture-file、"
+       "qr-code、captions-on、captions-off 或 presence-check"},
       {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = captions-on\ntarget = address 255\n", 5,
-       "字段 target 的值 \"address 255\" 无效"},
+       "字段 target 的值 \"address 255\" 无效，应为 all、\"address N\" 或 \"queue A,B,...\"(地址 0-254)"},
       {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = captions-on\nrrule = FREQ=SOMETIMES\n", 5,
        "无法识别的重复规则 \"FREQ=SOMETIMES\""},
       {"# c\n\n[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = static-text\n", 3, "缺少要发送的文字(text)"},
@@ -109,8 +112,8 @@ TEST(ScheduleFile, DamageIsNamedByLineAndReason) {
       {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = captions-on\ntz = Mars/Olympus\n", 1,
        "未知的时区 \"Mars/Olympus\""},
       {"[entry]\nname = x\nstart = 2026-12-01 07:00\nkind = captions-on\nretries = 11\n", 5,
-       "字段 retries 的值 \"11\" 无效"},
-      {"[entry]\nname = a\\q\nstart = 2026-12-01 07:00\nkind = captions-on\n", 2, "字段 name 的值 \"a\\q\" 无效"},
+       "字段 retries 的值 \"11\" 无效，应为 0-10 的整数"},
+      {"[entry]\nname = a\\q\nstart = 2026-12-01 07:00\nkind = captions-on\n", 2, "字段 name 的值 \"a\\q\" 无效，应为 文字，\\n 换行，\\r 回车，\\\\ 反斜杠"},
   };
   for (const DamageCase& c : cases) {
     const ParsedSchedule p = parseSchedule(QString::fromUtf8(c.text));
@@ -155,7 +158,7 @@ TEST_F(ScheduleFileOnDisk, DamagedFileIsReportedAndNeverWrittenOver) {
   ScheduleFile file(dir.path());
   const auto loaded = file.load();
   ASSERT_TRUE(loaded.problem);
-  EXPECT_EQ(loaded.problem->text().toStdString(), "第5行：未知的字段 \"when\"");
+  EXPECT_EQ(loaded.problem->text().toStdString(), "第5行：未知的字段 \"when\"，可用的字段: name enabled priority start end rrule exdate tz kind text qr file addresses target verify retries");
   const QString refusal = file.save({sampleWindow()});
   EXPECT_TRUE(refusal.startsWith(QStringLiteral("定时表文件有误，未保存（第5行"))) << refusal.toStdString();
   EXPECT_EQ(readRaw(dir.filePath(QStringLiteral("savefiles/schedule.txt"))), damaged);

@@ -48,7 +48,10 @@ class ServicePresence : public ::testing::Test {
     base = at(from) * 1000 - clock.nowMs();
     const qint64 stopMs = at(until) * 1000;
     ScheduleService service({check}, executor, clock, [this] { return wallMs(); }, log);
-    service.onRecord = [this](const RunRecord& r) { results.push_back(local(r.time).substr(11) + " " + r.result.toStdString()); };
+    service.onRecord = [this](const RunRecord& r) {
+      if (r.entry != QString::fromUtf8(kServiceRecordName))
+        results.push_back(local(r.time).substr(11) + " " + r.result.toStdString());
+    };
     service.run([&] {
       if (during) during(wallMs());
       return wallMs() >= stopMs;
@@ -102,9 +105,8 @@ TEST_F(ServicePresence, ACheckIsComparedWithTheEntrysLastCheckInTheLog) {
       serve(log, "2026-12-15 07:59", "2026-12-15 09:01", runNowAt840);
     }
     std::vector<std::string> expected;
-    // The first check of all, with nothing before it: every silent address stopped answering.
+    // The first check of all has nothing before it: no address stopped answering.
     expected.push_back("08:00 已发送");
-    if (!row.at8.isEmpty()) expected.push_back("08:00 !! 停止应答: " + addressListText(row.at8).toStdString());
     expected.push_back("09:00 已发送");
     expected.insert(expected.end(), row.changes.begin(), row.changes.end());
     EXPECT_EQ(results, expected);
@@ -129,7 +131,10 @@ TEST_F(ServicePresence, AnUnwritableLogIsReportedOncePerFailureAndTheScheduleRun
   QStringList texts;
   base = at("2026-12-15 07:59") * 1000;
   ScheduleService service({check}, executor, clock, [this] { return wallMs(); }, log);
-  service.onRecord = [this](const RunRecord& r) { results.push_back(local(r.time).substr(11) + " " + r.result.toStdString()); };
+  service.onRecord = [this](const RunRecord& r) {
+    if (r.entry != QString::fromUtf8(kServiceRecordName))
+      results.push_back(local(r.time).substr(11) + " " + r.result.toStdString());
+  };
   service.onLogProblem = [&](const QString& text) {
     reportedAt.push_back(local(wallMs() / 1000).substr(11));
     texts << text;
@@ -143,14 +148,15 @@ TEST_F(ServicePresence, AnUnwritableLogIsReportedOncePerFailureAndTheScheduleRun
   ASSERT_EQ(stage, 2);
 
   EXPECT_EQ(executor.runs.size(), 5u);  // every hourly check ran, whatever the log did
-  EXPECT_EQ(reportedAt, (std::vector<std::string>{"08:00", "11:00"}));
+  // The service's own start record is the first that cannot be written.
+  EXPECT_EQ(reportedAt, (std::vector<std::string>{"07:59", "11:00"}));
   const QString head = QStringLiteral("运行记录写不进去：") + QDir::toNativeSeparators(log.path()) + QStringLiteral("（");
   for (const QString& text : texts) {
     EXPECT_TRUE(text.startsWith(head) && text.endsWith(QStringLiteral("）")) && text.size() > head.size() + 1)
         << text.toStdString();
   }
   // Checks whose records were lost are still compared with: 09:00 and 12:00 change nothing.
-  EXPECT_EQ(results, (std::vector<std::string>{"08:00 已发送", "08:00 !! 停止应答: 2", "09:00 已发送", "10:00 已发送",
+  EXPECT_EQ(results, (std::vector<std::string>{"08:00 已发送", "09:00 已发送", "10:00 已发送",
                                                "11:00 已发送", "11:00 !! 停止应答: 3", "11:00 !! 恢复应答: 2",
                                                "12:00 已发送"}));
 }

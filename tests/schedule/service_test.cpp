@@ -2,7 +2,9 @@
 // right targets; retries of silent addresses; presence changes; clock jumps; the log; stop.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QTimeZone>
 #include <QTemporaryDir>
 
 #include "link/clock.h"
@@ -33,9 +35,16 @@ class ServiceDay : public ::testing::Test {
     base = at(from) * 1000;
     const qint64 stopMs = at(until) * 1000;
     ScheduleService service(entries, executor, clock, [this] { return wallMs(); }, log);
-    service.onRecord = [this](const RunRecord& r) { records.push_back(r); };
+    service.onRecord = [this](const RunRecord& r) { keep(r); };
     service.run([&] { return wallMs() >= stopMs; });
   }
+
+  // The runs' records in `records`, the service's own (start, stop) in `serviceRecords`.
+  void keep(const RunRecord& r) {
+    if (r.entry == QString::fromUtf8(kServiceRecordName)) serviceRecords.push_back(r);
+    else records.push_back(r);
+  }
+  std::vector<RunRecord> serviceRecords;
 
   std::vector<std::string> runs() {
     std::vector<std::string> out;
@@ -59,7 +68,17 @@ class ServiceDay : public ::testing::Test {
 
   std::vector<std::string> results() const {
     std::vector<std::string> out;
-    for (const RunRecord& r : records) out.push_back(local(r.time).substr(11) + " " + r.entry.toStdString() + " " + r.result.toStdString());
+    for (const RunRecord& r : records)
+      if (r.entry != QString::fromUtf8(kServiceRecordName))
+        out.push_back(local(r.time).substr(11) + " " + r.entry.toStdString() + " " + r.result.toStdString());
+    return out;
+  }
+
+  // The runs' wall-clock times to the second.
+  std::vector<std::string> runTimes() const {
+    std::vector<std::string> out;
+    for (const RecordedRun& r : executor.runs)
+      out.push_back(QDateTime::fromSecsSinceEpoch(r.wallSeconds, QTimeZone(kZone)).toString(QStringLiteral("HH:mm:ss")).toStdString());
     return out;
   }
 };
@@ -115,10 +134,47 @@ TEST_F(ServiceDay, SilentAddressesAreSentToAgainAsAQueue) {
 TEST_F(ServiceDay, ARefusedSendIsNotRetriedAndIsLoggedAsRefused) {
   Entry notice = make("通知", Priority::Window, "2026-12-15 08:00", "");
   notice.retries = 3;
-  executor.answer = [](const Content&, const Target&) { return RunResult{false, QStringLiteral("端口打开失败"), {}, 8002}; };
-  runUntil({notice}, "2026-12-15 07:59", "2026-12-15 08:01");
+  executor.answer = [](const Content&, const Target&) { return RunResult{false, QStringLiteral("目标地址有误"), {}, 0}; };
+  runUntil({notice}, "2026-12-15 07:59", "2026-12-15 08:10");
   EXPECT_EQ(executor.runs.size(), 1u);
-  EXPECT_EQ(results(), std::vector<std::string>{"08:00 通知 通信错误 8002：端口打开失败"});
+  EXPECT_EQ(results(), std::vector<std::string>{"08:00 通知 未发送：目标地址有误"});
+}
+
+// A link that failed (the adapter pulled) is tried again 5 s later, then twice as long each time
+// up to 5 minutes apart, while the window holds the line; the close it asks of the devices is
+// counted from the moment of the try that reached them.
+TEST_F(ServiceDay, ALinkErrorIsTriedAgainWithAGrowingDelayWhileTheWindowHoldsTheLine) {
+  Entry window = make("早餐", Priority::Window, "2026-12-15 08:00", "08:20");
+  const qint64 back = at("2026-12-15 08:07");  // the adapter is plugged in again
+  executor.answer = [&](const Content&, const Target&) {
+    if (wallMs() / 1000 >= back) return RunResult{true, {}, {}, 0};
+    return RunResult{false, QStringLiteral("串口的设备已被拔出"), {}, 8106};
+  };
+  runUntil({window}, "2026-12-15 07:59", "2026-12-15 08:30");
+  EXPECT_EQ(runTimes(), (std::vector<std::string>{"08:00:00", "08:00:05", "08:00:15", "08:00:35", "08:01:15",
+                                                  "08:02:35", "08:05:15", "08:10:15"}));
+  EXPECT_EQ(executor.runs.back().content.closeAfterSeconds, 20 * 60 - 615);
+  const std::vector<std::string> r = results();
+  ASSERT_EQ(r.size(), 8u);
+  EXPECT_EQ(r[0], "08:00 早餐 通信错误 8106：串口的设备已被拔出，5秒后重试");
+  EXPECT_EQ(r[5], "08:02 早餐 通信错误后第5次重试：通信错误 8106：串口的设备已被拔出，160秒后重试");
+  EXPECT_EQ(r[6], "08:05 早餐 通信错误后第6次重试：通信错误 8106：串口的设备已被拔出，5分钟后重试");
+  EXPECT_EQ(r[7], "08:10 早餐 通信错误后第7次重试：已发送，585秒后自动关闭");
+}
+
+TEST_F(ServiceDay, RetriesEndWhenTheEntryNoLongerHoldsTheLine) {
+  Entry window = make("早餐", Priority::Window, "2026-12-15 08:00", "08:01");
+  Entry moment = make("通知", Priority::Interrupt, "2026-12-15 09:00", "", "", ContentKind::CaptionsOn);
+  executor.answer = [](const Content&, const Target&) { return RunResult{false, {}, {}, 8002}; };
+  runUntil({window, moment}, "2026-12-15 07:59", "2026-12-15 09:30");
+  EXPECT_EQ(runTimes(), (std::vector<std::string>{"08:00:00", "08:00:05", "08:00:15", "08:00:35",
+                                                  // a send at a moment: for the grace period of 300 s
+                                                  "09:00:00", "09:00:05", "09:00:15", "09:00:35", "09:01:15",
+                                                  "09:02:35"}));
+  const std::vector<std::string> r = results();
+  ASSERT_EQ(r.size(), 12u);
+  EXPECT_EQ(r[4], "08:01 早餐 不再重试：已不是当前播出内容");
+  EXPECT_EQ(r[11], "09:05 通知 不再重试：已超过宽限时间");
 }
 
 TEST_F(ServiceDay, PresenceChangesAreLoggedProminently) {
@@ -178,8 +234,85 @@ TEST_F(ServiceDay, EveryRunIsAppendedToTheLogFile) {
   QFile f(log.path());
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(f.readAll());
-  EXPECT_TRUE(text.endsWith(QStringLiteral("\t通知\t队列 4,9\t已发送\t无应答: 9\n"))) << text.toStdString();
-  EXPECT_EQ(text.count(QLatin1Char('\n')), 1);
+  const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3) << text.toStdString();
+  // The service's start and stop frame the runs.
+  // (Written in this computer's local time, with its offset.)
+  EXPECT_TRUE(lines[0].endsWith(QStringLiteral("\t定时服务\t\t定时服务已启动：1 个条目"))) << text.toStdString();
+  EXPECT_EQ(RunLog::timeOf(lines[0]), at("2026-12-15 07:59"));
+  EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\t通知\t队列 4,9\t已发送\t无应答: 9"))) << text.toStdString();
+  EXPECT_EQ(RunLog::timeOf(lines[1]), at("2026-12-15 08:00"));
+  EXPECT_TRUE(lines[2].endsWith(QStringLiteral("\t定时服务\t\t定时服务已停止"))) << text.toStdString();
+  EXPECT_EQ(RunLog::timeOf(lines[2]), at("2026-12-15 08:01"));
+}
+
+// At start the service logs what it missed since the last record in the log; what the first
+// step still runs (the grace period) and a window still open are not missed.
+TEST_F(ServiceDay, AtStartTheSendsMissedWhileDownAreLogged) {
+  ASSERT_TRUE(log.append({at("2026-12-15 06:00"), QString::fromUtf8(kServiceRecordName), {}, QStringLiteral("定时服务已停止"), {}}));
+  Entry early = make("早", Priority::Window, "2026-12-15 05:00", "", "", ContentKind::CaptionsOn);  // before the stop
+  Entry on = make("开", Priority::Window, "2026-12-15 07:00", "", "", ContentKind::CaptionsOn);
+  Entry shortWindow = make("短", Priority::Window, "2026-12-15 07:10", "07:20");
+  Entry open = make("长", Priority::Window, "2026-12-15 07:30", "12:00", "", ContentKind::StaticText);
+  Entry late = make("迟", Priority::Interrupt, "2026-12-15 07:56", "", "", ContentKind::CaptionsOff);  // in the grace
+  runUntil({early, on, shortWindow, open, late}, "2026-12-15 08:00", "2026-12-15 08:01");
+  EXPECT_EQ(results(), (std::vector<std::string>{"08:00 开 已错过(应于 2026-12-15 07:00 执行，定时服务未运行)",
+                                                 "08:00 短 已错过(应于 2026-12-15 07:10 执行，定时服务未运行)",
+                                                 "08:00 长 已重发，14400秒后自动关闭", "08:00 迟 已发送"}));
+  ASSERT_EQ(serviceRecords.size(), 2u);
+  EXPECT_EQ(serviceRecords.front().result, QStringLiteral("定时服务已启动：5 个条目"));
+  EXPECT_EQ(serviceRecords.back().result, QStringLiteral("定时服务已停止"));
+}
+
+TEST_F(ServiceDay, AnEditThatLeavesTheLineAsItWasSendsNothing) {
+  const Entry breakfast = make("早餐", Priority::Window, "2026-12-15 08:00", "10:00");
+  const Entry dinner = make("晚餐", Priority::Window, "2026-12-15 18:00", "20:00");
+  Entry dinnerEdited = dinner;
+  dinnerEdited.content.text = QStringLiteral("晚餐 18:00-20:30");
+  Entry breakfastEdited = breakfast;
+  breakfastEdited.content.text = QStringLiteral("早餐 8-10");
+  base = at("2026-12-15 07:59") * 1000;
+  int edits = 0;
+  ScheduleService service({breakfast, dinner}, executor, clock, [this] { return wallMs(); }, log);
+  service.changedEntries = [&]() -> std::optional<QList<Entry>> {
+    // 08:30: another entry edited; 09:00: the one on the line edited.
+    if (edits == 0 && wallMs() >= at("2026-12-15 08:30") * 1000) {
+      ++edits;
+      return QList<Entry>{breakfast, dinnerEdited};
+    }
+    if (edits == 1 && wallMs() >= at("2026-12-15 09:00") * 1000) {
+      ++edits;
+      return QList<Entry>{breakfastEdited, dinnerEdited};
+    }
+    return std::nullopt;
+  };
+  const qint64 stopMs = at("2026-12-15 09:30") * 1000;
+  service.run([&] { return wallMs() >= stopMs; });
+  EXPECT_EQ(runs(), (std::vector<std::string>{"08:00 scroll-replace 早餐 auto=7200 -> 全部设备",
+                                              "09:00 scroll-replace 早餐 8-10 auto=3600 -> 全部设备"}));
+}
+
+TEST_F(ServiceDay, TheFirstPresenceCheckReportsNoAddressAsStopped) {
+  Entry check = make("巡检", Priority::Window, "2026-12-15 08:00", "", "FREQ=HOURLY", ContentKind::PresenceCheck);
+  check.content.addresses = {1, 2, 5};
+  executor.answer = [](const Content&, const Target&) { return RunResult{true, {}, {5}, 0}; };
+  runUntil({check}, "2026-12-15 07:59", "2026-12-15 09:01");
+  EXPECT_EQ(results(), (std::vector<std::string>{"08:00 巡检 已发送", "09:00 巡检 已发送"}));
+  EXPECT_EQ(records[0].failed, QList<int>{5});  // the check's own record names it as not answering
+}
+
+// The service's log times carry their offset, so that they are read back exactly.
+TEST(RunLogFile, TimesAreReadBackFromTheirLines) {
+  QTemporaryDir dir;
+  RunLog log(dir.filePath(QStringLiteral("l.txt")));
+  EXPECT_EQ(lastRecordTime(log.path()), std::nullopt);
+  ASSERT_TRUE(log.append({1765000000, QStringLiteral("a"), QStringLiteral("全部设备"), QStringLiteral("已发送"), {}}));
+  ASSERT_TRUE(log.append({1765000061, QStringLiteral("b"), QStringLiteral("全部设备"), QStringLiteral("已发送"), {}}));
+  EXPECT_EQ(lastRecordTime(log.path()), 1765000061);
+  EXPECT_EQ(recordsSince(log.path(), 1765000001).size(), 1);
+  EXPECT_EQ(RunLog::timeOf(QStringLiteral("2026-12-15 08:00:00 -03:30\tx")), at("2026-12-15 08:00", "UTC") + 3 * 3600 + 1800);
+  EXPECT_EQ(RunLog::timeOf(QStringLiteral("2026-12-15 08:00 +08:00\tx")), std::nullopt);
+  EXPECT_EQ(RunLog::timeOf(QStringLiteral("garbage")), std::nullopt);
 }
 
 TEST_F(ServiceDay, ARunWaitsWhileAnotherProgramDrivesThePort) {
@@ -195,7 +328,7 @@ TEST_F(ServiceDay, ARunWaitsWhileAnotherProgramDrivesThePort) {
   ServiceOptions options;
   options.portName = QStringLiteral("/dev/ttyS9");
   ScheduleService service({notice}, executor, clock, [this] { return wallMs(); }, log, options);
-  service.onRecord = [this](const RunRecord& r) { records.push_back(r); };
+  service.onRecord = [this](const RunRecord& r) { keep(r); };
   const qint64 stopMs = at("2026-12-15 08:01") * 1000;
   service.run([&] { return wallMs() >= stopMs; });
   qunsetenv("CAPTION_LOCK_DIR");

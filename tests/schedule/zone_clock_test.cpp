@@ -44,5 +44,23 @@ TEST(ZoneClock, GapMovesOnAndRepeatedHourGivesTheFirst) {
   EXPECT_FALSE(ZoneClock("Mars/Olympus").known());
 }
 
+TEST(ZoneClock, TellsSkippedAndRepeatedWallTimes) {
+  const ZoneClock ny("America/New_York");
+  const auto wall = [](int m, int d, int h, int mi) {
+    return wallOf(QDateTime(QDate(2027, m, d), QTime(h, mi), QTimeZone::utc()));
+  };
+  using K = ZoneClock::WallKind;
+  const struct {
+    qint64 wall;
+    K kind;
+  } rows[] = {
+      {wall(3, 14, 1, 59), K::Once},     {wall(3, 14, 2, 0), K::Skipped}, {wall(3, 14, 2, 59), K::Skipped},
+      {wall(3, 14, 3, 0), K::Once},      {wall(11, 7, 0, 59), K::Once},   {wall(11, 7, 1, 0), K::Repeated},
+      {wall(11, 7, 1, 59), K::Repeated}, {wall(11, 7, 2, 0), K::Once},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ny.kindOf(r.wall), r.kind) << r.wall;
+  EXPECT_EQ(ZoneClock("Asia/Shanghai").kindOf(wall(3, 14, 2, 30)), K::Once);
+}
+
 }  // namespace
 }  // namespace caption::schedule

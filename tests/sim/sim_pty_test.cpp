@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSerialPort>
@@ -98,4 +100,32 @@ TEST(SimPty, RefusesBadOptionsBeforeOpeningTheLine) {
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << row.says;  // no terminal path was printed
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromLatin1(row.says))) << row.says;
   }
+}
+
+// With --timestamps each line about the devices begins with the time it happened; a close timer
+// the station started fires on the computer's clock and says so, about its seconds later.
+TEST(SimPty, TimestampsAndACloseTimerThatFires) {
+  SimulatorProcess sim(QStringLiteral("1"), {QStringLiteral("--timestamps")});
+  ASSERT_FALSE(sim.path.isEmpty());
+  EXPECT_TRUE(sim.path.startsWith(QLatin1Char('/'))) << "the first line stays the bare path";
+  QSerialPort port;
+  port.setPortName(sim.path);
+  port.setBaudRate(115200);
+  ASSERT_TRUE(port.open(QIODevice::ReadWrite)) << port.errorString().toStdString();
+  ask(port, AutoCloseFrame(AddressTarget{}, 1, true), 100);
+  QStringList log;
+  QElapsedTimer waited;
+  waited.start();
+  while (log.size() < 2 && waited.elapsed() < 5000) log = sim.frames();
+  ASSERT_EQ(log.size(), 2) << log.join('\n').toStdString();
+  static const QRegularExpression stamp(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}) (.*)$"));
+  const QRegularExpressionMatch sent = stamp.match(log[0]);
+  const QRegularExpressionMatch fired = stamp.match(log[1]);
+  ASSERT_TRUE(sent.hasMatch() && fired.hasMatch()) << log.join('\n').toStdString();
+  EXPECT_TRUE(sent.captured(2).startsWith(QStringLiteral("0x24 auto-close to 255"))) << log[0].toStdString();
+  EXPECT_EQ(fired.captured(2), QStringLiteral("device 1: scroll timer closed the scrolling text"));
+  const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+  const qint64 gapMs = QDateTime::fromString(sent.captured(1), format).msecsTo(QDateTime::fromString(fired.captured(1), format));
+  EXPECT_GE(gapMs, 950);
+  EXPECT_LT(gapMs, 3000);
 }

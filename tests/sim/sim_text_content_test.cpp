@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "protocol/bytes.h"
+#include "protocol/frame_decoder.h"
 #include "protocol/frames.h"
+#include "protocol/gbk.h"
 #include "sim/sim_line.h"
 #include "sim/text_content.h"
 
@@ -142,3 +144,62 @@ TEST(SimLineText, ScrollParamsAreKeptAndConfirmed) {
 }
 
 }  // namespace
+
+namespace {
+
+QByteArray scrollOf(const AddressTarget& t, const QString& text) {
+  const QByteArray codes = EncodeScrollText(text);
+  const QByteArray size = ScrollSizeBlock(0, static_cast<quint16>(codes.size()));
+  return ScrollMessageFrame(t, 0) + size + ScrollTextBlock(size, codes);
+}
+
+}  // namespace
+
+// The auto-close frame starts one of two timers, the scroll's or the static items', on the
+// line's clock. A timer takes down what its items show when it fires, also what arrived after it
+// was started; the other items stay; a new frame starts it again, 0 seconds stops it.
+TEST(SimCloseTimers, ScrollAndStaticTimersRunApart) {
+  qint64 now = 0;
+  SimLine line({3});
+  line.setClock([&now] { return now; });
+  const AddressTarget all;
+  const auto shown = [&] {
+    const DeviceState& s = line.device(3)->state();
+    return (s.scrollCodes.isEmpty() ? QStringLiteral("-") : decodeDeviceText(s.scrollCodes)) + QStringLiteral(" | ") +
+           (s.staticCodes.isEmpty() ? QStringLiteral("-") : decodeStaticText(s.staticCodes));
+  };
+  line.receive(scrollOf(all, QStringLiteral("AB")));
+  line.receive(staticText(all, "D6D0", smallLayout()));
+  line.receive(AutoCloseFrame(all, 2, true));  // the scroll closes at 2000 ms
+  now = 500;
+  line.receive(AutoCloseFrame(all, 5, false));  // the static text at 5500 ms
+  now = 1999;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("AB | 中"));
+  now = 1000 + 990;
+  line.receive(scrollOf(all, QStringLiteral("CD")));  // arrives just before the timer fires
+  now = 2000;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("- | 中"));  // the timer took the new scroll down too
+  EXPECT_EQ(line.log().back(), QStringLiteral("device 3: scroll timer closed the scrolling text"));
+  line.receive(scrollOf(all, QStringLiteral("EF")));
+  now = 5499;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("EF | 中"));
+  now = 5500;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("EF | -"));
+  // Started again, then stopped: nothing closes.
+  line.receive(staticText(all, "D6D0", smallLayout()));
+  line.receive(AutoCloseFrame(all, 1, false));
+  now = 6000;
+  line.receive(AutoCloseFrame(all, 0, false));
+  now = 60000;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("EF | 中"));
+  // A timer started a second ago fires at its second, however late the next tick comes.
+  line.receive(AutoCloseFrame(all, 1, true));
+  now = 3600000;
+  line.tick();
+  EXPECT_EQ(shown(), QStringLiteral("- | 中"));
+}

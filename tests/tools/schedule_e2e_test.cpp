@@ -40,7 +40,7 @@ TEST_F(ScheduleCtl, AddListCheckAndRemove) {
 
   const CtlResult list = ctl({"schedule", "list"});
   ASSERT_EQ(list.exitCode, 0);
-  EXPECT_EQ(list.lines, QStringList{"1\t早餐\t启用\t时段\tstatic-text\t队列 3,12\t下次: 2030-01-07 07:30"});
+  EXPECT_EQ(list.lines, QStringList{"1\t早餐\t启用\t时段\tstatic-text\t队列 3,12\t下次: 2030-01-07 07:30 Asia/Shanghai"});
 
   EXPECT_EQ(ctl({"schedule", "check"}).lines, QStringList{"定时表无误，共 1 个条目"});
   EXPECT_EQ(ctl({"schedule", "remove", "#1"}).lines, QStringList{"已删除 \"早餐\""});
@@ -82,10 +82,81 @@ TEST_F(ScheduleCtl, ADamagedFileIsNamedAndNotWrittenOver) {
   const CtlResult check = ctl({"schedule", "check"});
   EXPECT_EQ(check.exitCode, 1);
   ASSERT_EQ(check.lines.size(), 1);
-  EXPECT_TRUE(check.lines[0].endsWith(QStringLiteral("第5行：字段 enabled 的值 \"maybe\" 无效"))) << check.lines[0].toStdString();
+  // The line, the value and what it should have been.
+  EXPECT_TRUE(check.lines[0].endsWith(QStringLiteral("第5行：字段 enabled 的值 \"maybe\" 无效，应为 yes 或 no")))
+      << check.lines[0].toStdString();
   EXPECT_EQ(ctl({"schedule", "add", "--name", "b", "--kind", "captions-on", "--start", "2030-01-01 08:00"}).exitCode, 1);
   EXPECT_EQ(ctl({"schedule", "remove", "a"}).exitCode, 1);
   EXPECT_EQ(file(), before);
+}
+
+// A week ahead from a chosen day, with seconds and zone names; switching an entry off and on;
+// the warnings of the day the clocks go forward.
+TEST_F(ScheduleCtl, NextFromADayForSomeDaysEnableDisableAndClockWarnings) {
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "晨", "--kind", "scroll-replace", "--text", "早", "--start",
+                 "2030-03-08 02:30", "--end", "03:30", "--rrule", "FREQ=DAILY", "--tz", "America/New_York"})
+                .exitCode,
+            0);
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "秒", "--kind", "captions-on", "--start", "2030-03-09 12:00:30", "--tz",
+                 "Asia/Shanghai"})
+                .exitCode,
+            0);
+  const CtlResult next = ctl({"schedule", "next", "--from", "2030-03-09", "--days", "3"});
+  ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+  // On the 10th 02:30 does not exist in New York: the window moves past the gap, an hour long.
+  // In the order they happen (12:00:30 in Shanghai comes before 02:30 in New York).
+  EXPECT_EQ(next.lines, (QStringList{"2030-03-09 12:00:30 Asia/Shanghai\t秒\t全部设备",
+                                     "2030-03-09 02:30 - 2030-03-09 03:30 America/New_York\t晨\t全部设备",
+                                     "2030-03-10 03:30 - 2030-03-10 04:30 America/New_York\t晨\t全部设备",
+                                     "2030-03-11 02:30 - 2030-03-11 03:30 America/New_York\t晨\t全部设备"}));
+  const CtlResult badFrom = ctl({"schedule", "next", "--from", "next week"});
+  EXPECT_EQ(badFrom.exitCode, 2);
+  EXPECT_TRUE(badFrom.err.contains(QStringLiteral("expected \"YYYY-MM-DD\""))) << badFrom.err.toStdString();
+
+  EXPECT_EQ(ctl({"schedule", "disable", "晨"}).lines, QStringList{"已停用 \"晨\""});
+  EXPECT_TRUE(file().contains("enabled = no\n"));
+  EXPECT_EQ(ctl({"schedule", "next", "--from", "2030-03-09", "--days", "3"}).lines,
+            QStringList{"2030-03-09 12:00:30 Asia/Shanghai\t秒\t全部设备"});
+  EXPECT_EQ(ctl({"schedule", "why", "晨"}).lines, QStringList{"\"晨\" 已停用(schedule enable \"晨\" 可启用)"});
+  EXPECT_EQ(ctl({"schedule", "enable", "#1"}).lines, QStringList{"已启用 \"晨\""});
+  EXPECT_EQ(ctl({"schedule", "enable", "秒"}).lines, QStringList{"\"秒\" 已是启用状态"});
+  EXPECT_EQ(ctl({"schedule", "disable", "无此条目"}).exitCode, 1);
+
+  const CtlResult check = ctl({"schedule", "check"});
+  ASSERT_EQ(check.exitCode, 0);
+  ASSERT_GE(check.lines.size(), 2);
+  EXPECT_EQ(check.lines[0],
+            QStringLiteral("警告：第4行 条目 \"晨\"：2030-03-10 America/New_York 开始时间 02:30 因夏令时开始而不存在，改在 03:30 执行"));
+  EXPECT_TRUE(check.lines.back().startsWith(QStringLiteral("定时表无误，共 2 个条目，"))) << check.lines.back().toStdString();
+}
+
+TEST_F(ScheduleCtl, TheLogSinceADayAndWhyAWindowDoesNotShow) {
+  QFile f(dir.filePath(QStringLiteral("schedule-log.txt")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("2030-03-08 08:00:00 +08:00\t早餐\t全部设备\t已发送\n"
+          "2030-03-09 08:00:00 +08:00\t早餐\t全部设备\t通信错误 8002：该串口不存在！，5秒后重试\n"
+          "2030-03-09 23:59:59 -01:00\t晚餐\t全部设备\t已发送\n");
+  f.close();
+  const CtlResult since = ctl({"schedule", "log", "--since", "2030-03-09 00:00"});
+  ASSERT_EQ(since.exitCode, 0);
+  EXPECT_EQ(since.lines.size(), 2) << since.lines.join('\n').toStdString();
+  EXPECT_EQ(ctl({"schedule", "log"}).lines.size(), 3);
+  const CtlResult bad = ctl({"schedule", "log", "--since", "yesterday"});
+  EXPECT_EQ(bad.exitCode, 2);
+  EXPECT_TRUE(bad.err.contains(QStringLiteral("\"30m\", \"12h\", \"7d\""))) << bad.err.toStdString();
+
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "早餐", "--kind", "scroll-replace", "--text", "早", "--start",
+                 "2030-03-08 07:30", "--end", "09:30", "--rrule", "FREQ=DAILY"})
+                .exitCode,
+            0);
+  ASSERT_EQ(ctl({"schedule", "add", "--name", "停水", "--kind", "scroll-replace", "--text", "停", "--start",
+                 "2030-03-09 08:00", "--end", "08:30", "--priority", "interrupt"})
+                .exitCode,
+            0);
+  const CtlResult why = ctl({"schedule", "why", "早餐", "--at", "2030-03-09 08:10"});
+  ASSERT_EQ(why.exitCode, 0) << why.err.toStdString();
+  ASSERT_EQ(why.lines.size(), 2);
+  EXPECT_EQ(why.lines[1], QStringLiteral("此时 \"早餐\" 被 \"停水\"(第17行，interrupt) 覆盖"));
 }
 
 TEST_F(ScheduleCtl, TheServiceHoldsItsPortAndStopsOnSigterm) {

@@ -301,13 +301,13 @@ bool SchedulePanel::runNow(int row) {
     };
     const bool presence = e.content.kind == ContentKind::PresenceCheck;
     // A presence check is compared with the entry's last check in the log, as the service does
-    // (none yet: every silent address counts as one that stopped).
-    const QSet<int> silentBefore = presence ? lastPresenceSilent(path, e.name).value_or(QSet<int>{}) : QSet<int>{};
+    // (none yet: nothing to compare with, and no address "stopped").
+    const std::optional<QSet<int>> silentBefore = presence ? lastPresenceSilent(path, e.name) : std::nullopt;
     RunResult result = executor->run(e.content, e.target, e.verify);
     write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
-    if (presence && result.sent && result.linkError == 0) {
+    if (presence && silentBefore && result.sent && result.linkError == 0) {
       const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
-      const PresenceChanges changes = comparePresence(e.content.addresses, silentBefore, silentNow);
+      const PresenceChanges changes = comparePresence(e.content.addresses, *silentBefore, silentNow);
       for (const RunRecord& r : presenceChangeRecords(changes, now, e.name, targetDisplay(e.target))) write(r);
     }
     // The addresses that did not answer are sent to again, as a queue, as the schedule does.
