@@ -27,28 +27,28 @@ QString localText(qint64 utc, const Entry& e) {
 qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 void scheduleOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("ACTION"), QStringLiteral("list, next, add, remove, check or run."));
-  p.addOption({opt("name"), QStringLiteral("add: the entry's name."), QStringLiteral("NAME")});
+  p.addPositionalArgument(QStringLiteral("ACTION"), Cli::tr("list, next, add, remove, check or run."));
+  p.addOption({opt("name"), Cli::tr("add: the entry's name."), QStringLiteral("NAME")});
   p.addOption({opt("kind"),
-               QStringLiteral("add: scroll-replace, scroll-append, static-text, text-picture, picture-file, qr-code, "
-                              "captions-on, captions-off or presence-check."),
+               Cli::tr("add: scroll-replace, scroll-append, static-text, text-picture, picture-file, qr-code, "
+                       "captions-on, captions-off or presence-check."),
                QStringLiteral("KIND")});
-  p.addOption({opt("start"), QStringLiteral("add: the first start, \"YYYY-MM-DD HH:MM\"."), QStringLiteral("TIME")});
-  p.addOption({opt("end"), QStringLiteral("add: the window's end, \"HH:MM\", \"+N HH:MM\" or \"YYYY-MM-DD HH:MM\"."),
+  p.addOption({opt("start"), Cli::tr("add: the first start, \"YYYY-MM-DD HH:MM\"."), QStringLiteral("TIME")});
+  p.addOption({opt("end"), Cli::tr("add: the window's end, \"HH:MM\", \"+N HH:MM\" or \"YYYY-MM-DD HH:MM\"."),
                QStringLiteral("TIME")});
-  p.addOption({opt("rrule"), QStringLiteral("add: an RFC 5545 rule, e.g. FREQ=WEEKLY;BYDAY=MO,WE."), QStringLiteral("RULE")});
-  p.addOption({opt("exdate"), QStringLiteral("add: dates left out, \"YYYY-MM-DD[ HH:MM], ...\"."), QStringLiteral("DATES")});
-  p.addOption({opt("tz"), QStringLiteral("add: the time zone, e.g. Asia/Shanghai (default: this computer's)."), QStringLiteral("ZONE")});
-  p.addOption({opt("priority"), QStringLiteral("add: interrupt, window (default) or default."), QStringLiteral("RANK")});
-  p.addOption({opt("text"), QStringLiteral("add: the text (the caption of a QR code)."), QStringLiteral("TEXT")});
-  p.addOption({opt("qr"), QStringLiteral("add: the QR code's content."), QStringLiteral("DATA")});
-  p.addOption({opt("file"), QStringLiteral("add: the picture file."), QStringLiteral("PATH")});
-  p.addOption({opt("addresses"), QStringLiteral("add: the addresses a presence check asks, A,B,..."), QStringLiteral("LIST")});
-  p.addOption({opt("target"), QStringLiteral("add: all (default), \"address N\" or \"queue A,B,...\"."), QStringLiteral("TARGET")});
-  p.addOption({opt("retries"), QStringLiteral("add: times the silent addresses are sent to again, 0..10."), QStringLiteral("N")});
-  p.addOption({opt("disabled"), QStringLiteral("add: store the entry switched off.")});
-  p.addOption({opt("count"), QStringLiteral("next: how many starts to print (default 10)."), QStringLiteral("N")});
-  p.addOption({opt("grace"), QStringLiteral("run: seconds a send may be late before it counts as missed (default 300)."),
+  p.addOption({opt("rrule"), Cli::tr("add: an RFC 5545 rule, e.g. FREQ=WEEKLY;BYDAY=MO,WE."), QStringLiteral("RULE")});
+  p.addOption({opt("exdate"), Cli::tr("add: dates left out, \"YYYY-MM-DD[ HH:MM], ...\"."), QStringLiteral("DATES")});
+  p.addOption({opt("tz"), Cli::tr("add: the time zone, e.g. Asia/Shanghai (default: this computer's)."), QStringLiteral("ZONE")});
+  p.addOption({opt("priority"), Cli::tr("add: interrupt, window (default) or default."), QStringLiteral("RANK")});
+  p.addOption({opt("text"), Cli::tr("add: the text (the caption of a QR code)."), QStringLiteral("TEXT")});
+  p.addOption({opt("qr"), Cli::tr("add: the QR code's content."), QStringLiteral("DATA")});
+  p.addOption({opt("file"), Cli::tr("add: the picture file."), QStringLiteral("PATH")});
+  p.addOption({opt("addresses"), Cli::tr("add: the addresses a presence check asks, A,B,..."), QStringLiteral("LIST")});
+  p.addOption({opt("target"), Cli::tr("add: all (default), \"address N\" or \"queue A,B,...\"."), QStringLiteral("TARGET")});
+  p.addOption({opt("retries"), Cli::tr("add: times the silent addresses are sent to again, 0..10."), QStringLiteral("N")});
+  p.addOption({opt("disabled"), Cli::tr("add: store the entry switched off.")});
+  p.addOption({opt("count"), Cli::tr("next: how many starts to print (default 10)."), QStringLiteral("N")});
+  p.addOption({opt("grace"), Cli::tr("run: seconds a send may be late before it counts as missed (default 300)."),
                QStringLiteral("SECONDS")});
 }
 
@@ -114,7 +114,7 @@ QString blockFromOptions(const QCommandLineParser& p) {
   for (const char* key : plain) {
     if (!p.isSet(opt(key))) continue;
     const QString v = p.value(opt(key));
-    if (v.contains(QLatin1Char('\n'))) throw UsageError{QStringLiteral("--%1 takes one line").arg(opt(key))};
+    if (v.contains(QLatin1Char('\n'))) throw UsageError{Cli::tr("--%1 takes one line").arg(opt(key))};
     block += opt(key) + QStringLiteral(" = ") + v + QLatin1Char('\n');
   }
   if (p.isSet(opt("disabled"))) block += QStringLiteral("enabled = no\n");
@@ -150,7 +150,7 @@ int runAdd(CliSession& s, const QCommandLineParser& p, bool verify) {
 
 int runRemove(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
-  if (args.size() != 2) throw UsageError{QStringLiteral("schedule remove takes the entry's name or #N")};
+  if (args.size() != 2) throw UsageError{Cli::tr("schedule remove takes the entry's name or #N")};
   auto entries = loadScheduleOrSay(s);
   if (!entries) return 1;
   const QString which = args[1];
@@ -197,14 +197,14 @@ int runSchedule(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   const QString action = args.value(0);
   if (action != QLatin1String("remove") && args.size() > 1)
-    throw UsageError{QStringLiteral("schedule %1 takes no further argument").arg(action)};
+    throw UsageError{Cli::tr("schedule %1 takes no further argument").arg(action)};
   if (action == QLatin1String("list")) return runList(s);
   if (action == QLatin1String("next")) return runNext(s, p);
   if (action == QLatin1String("add")) return runAdd(s, p, s.delivery.verify);
   if (action == QLatin1String("remove")) return runRemove(s, p);
   if (action == QLatin1String("check")) return runCheck(s);
   if (action == QLatin1String("run")) return runScheduleService(s, p);
-  throw UsageError{QStringLiteral("schedule takes list, next, add, remove, check or run")};
+  throw UsageError{Cli::tr("schedule takes list, next, add, remove, check or run")};
 }
 
 bool scheduleNeedsPort(const QCommandLineParser& p) {
@@ -225,7 +225,7 @@ std::optional<QList<Entry>> loadScheduleOrSay(CliSession& s) {
 
 QList<CliCommand> scheduleCommands() {
   CliCommand c{QStringLiteral("schedule"), QStringLiteral("list|next|add|remove NAME|check|run"),
-               QStringLiteral("Manage savefiles/SCHEDULE.TXT, or run it as a service (run needs --port)."), false,
+               Cli::tr("Manage savefiles/SCHEDULE.TXT, or run it as a service (run needs --port)."), false,
                scheduleOptions, runSchedule};
   c.needsPortWhen = scheduleNeedsPort;
   return {c};
