@@ -21,9 +21,21 @@
 #include "sim/admin_frames.h"
 #include "sim/screen_files.h"
 #include "sim/sim_line.h"
+#include "l10n/language.h"
 #include "tools/sim_endpoint.h"
 
 namespace {
+
+// caption-sim's help and usage errors, translated with the locale.
+struct SimText {
+  Q_DECLARE_TR_FUNCTIONS(SimText)
+};
+
+// A usage error on standard error; the exit status 2.
+int usage(const QString& message) {
+  std::fputs((QStringLiteral("caption-sim: ") + message + QLatin1Char('\n')).toUtf8().constData(), stderr);
+  return 2;
+}
 
 volatile std::sig_atomic_t stopRequested = 0;
 constexpr unsigned long kRestGapMs = 50;  // between the two parts of a 0x84 or 0x90 answer
@@ -126,28 +138,29 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
   const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+  caption::l10n::installTranslations(caption::l10n::languageFromEnvironment());
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Serves virtual caption machines on a pseudo-terminal or a loopback TCP port. Prints what the station "
-      "opens first (the terminal's path or tcp://127.0.0.1:PORT), then a line per frame received."));
+  parser.setApplicationDescription(
+      SimText::tr("Serves virtual caption machines on a pseudo-terminal or a loopback TCP port. Prints what the station "
+                  "opens first (the terminal's path or tcp://127.0.0.1:PORT), then a line per frame received."));
   parser.addHelpOption();
-  parser.addOption({QStringLiteral("devices"), QStringLiteral("Device addresses 0..254, comma separated."),
+  parser.addOption({QStringLiteral("devices"), SimText::tr("Device addresses 0..254, comma separated."),
                     QStringLiteral("A,B,..."), QStringLiteral("1")});
   parser.addOption({QStringLiteral("channels"),
-                    QStringLiteral("1, or 4: each address value v is a machine answering at v*4+0..3 (v 0..62)."),
+                    SimText::tr("1, or 4: each address value v is a machine answering at v*4+0..3 (v 0..62)."),
                     QStringLiteral("N"), QStringLiteral("1")});
-  parser.addOption({QStringLiteral("baud"), QStringLiteral("The devices' starting rate, 1200..115200."),
+  parser.addOption({QStringLiteral("baud"), SimText::tr("The devices' starting rate, 1200..115200."),
                     QStringLiteral("RATE"), QStringLiteral("115200")});
   parser.addOption({QStringLiteral("fault"),
-                    QStringLiteral("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|short|cut:N "
-                                   "(repeatable)."),
+                    SimText::tr("A device fault: ADDRESS:silent|slow:MS|wrong|extra|garbage|short|cut:N "
+                                "(repeatable)."),
                     QStringLiteral("ADDRESS:MODE[:ARG]")});
   parser.addOption({QStringLiteral("screens"),
-                    QStringLiteral("Keep each device's screen as DIR/<address>.png (720x576), rewritten when it changes."),
+                    SimText::tr("Keep each device's screen as DIR/<address>.png (720x576), rewritten when it changes."),
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("tcp"),
-                    QStringLiteral("Serve on 127.0.0.1:PORT in raw mode instead of a pseudo-terminal (0: any free "
-                                   "port). The line keeps the --baud rate."),
+                    SimText::tr("Serve on 127.0.0.1:PORT in raw mode instead of a pseudo-terminal (0: any free "
+                                "port). The line keeps the --baud rate."),
                     QStringLiteral("PORT")});
   parser.addOption({QStringLiteral("timestamps"),
                     QStringLiteral("Begin each line about the devices with the local time, to the millisecond.")});
@@ -157,12 +170,10 @@ int main(int argc, char* argv[]) {
   const int channels = parser.value(QStringLiteral("channels")).toInt();
   const qint32 baud = parser.value(QStringLiteral("baud")).toInt();
   if (channels != 1 && channels != 4) {
-    std::fprintf(stderr, "caption-sim: --channels takes 1 or 4\n");
-    return 2;
+    return usage(SimText::tr("--channels takes 1 or 4"));
   }
   if (!isKnownRate(baud)) {
-    std::fprintf(stderr, "caption-sim: --baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200\n");
-    return 2;
+    return usage(SimText::tr("--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200"));
   }
 
   QList<int> addresses;
@@ -170,8 +181,7 @@ int main(int argc, char* argv[]) {
     bool ok = false;
     const int a = item.trimmed().toInt(&ok);
     if (!ok || a < 0 || a > 254) {
-      std::fprintf(stderr, "caption-sim: --devices takes addresses 0..254\n");
-      return 2;
+      return usage(SimText::tr("--devices takes addresses 0..254"));
     }
     addresses.append(a);
   }
@@ -180,8 +190,7 @@ int main(int argc, char* argv[]) {
   for (const QString& option : parser.values(QStringLiteral("fault"))) {
     const auto f = caption::sim::parseDeviceFault(option);
     if (!f || !line.setFault(f->address, f->fault)) {
-      std::fprintf(stderr, "caption-sim: bad --fault %s\n", option.toLocal8Bit().constData());
-      return 2;
+      return usage(SimText::tr("bad --fault %1").arg(option));
     }
   }
 
@@ -201,8 +210,7 @@ int main(int argc, char* argv[]) {
     bool ok = false;
     const uint port = parser.value(QStringLiteral("tcp")).toUInt(&ok);
     if (!ok || port > 65535) {
-      std::fprintf(stderr, "caption-sim: --tcp takes a port number 0..65535\n");
-      return 2;
+      return usage(SimText::tr("--tcp takes a port number 0..65535"));
     }
     auto tcp = std::make_unique<caption::sim::TcpEndpoint>(baud);
     if (!tcp->listen(static_cast<quint16>(port), error)) {

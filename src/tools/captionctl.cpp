@@ -13,45 +13,44 @@ namespace {
 
 void addGlobalOptions(QCommandLineParser& p) {
   p.addOption({QStringLiteral("port"),
-               QStringLiteral("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal), COM1..COM12 "
-                              "(mapped through savefiles/PORTMAP.TXT of the program directory), sim:1,2,3 for "
-                              "virtual caption machines at those addresses inside captionctl, or an "
-                              "Ethernet-to-serial server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (the line rate "
-                              "follows --baud); an IPv6 host goes in brackets, tcp://[::1]:4001."),
+               Cli::tr("The serial port: a device path (/dev/ttyUSB0, a pseudo-terminal), COM1..COM12 "
+                       "(mapped through savefiles/PORTMAP.TXT of the program directory), sim:1,2,3 for "
+                       "virtual caption machines at those addresses inside captionctl, or an "
+                       "Ethernet-to-serial server: tcp://HOST:PORT (raw) or rfc2217://HOST:PORT (the line rate "
+                       "follows --baud); an IPv6 host goes in brackets, tcp://[::1]:4001."),
                QStringLiteral("PATH")});
   p.addOption({QStringLiteral("connect-timeout"),
-               QStringLiteral("How long opening a network line waits for its server, in milliseconds (100..60000). "
-                              "Default: 3000, or the name's own ?connect-timeout=MS."),
+               Cli::tr("How long opening a network line waits for its server, in milliseconds (100..60000). "
+                       "Default: 3000, or the name's own ?connect-timeout=MS."),
                QStringLiteral("MS")});
   p.addOption({QStringLiteral("baud"),
-               QStringLiteral("Line rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200. Default: the rate "
-                              "saved in savefiles/BTL.TXT, else 115200."),
+               Cli::tr("Line rate: 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200. Default: the rate "
+                       "saved in savefiles/BTL.TXT, else 115200."),
                QStringLiteral("RATE")});
-  p.addOption({QStringLiteral("broadcast"), QStringLiteral("Send to all devices (the default; never verified).")});
-  p.addOption({QStringLiteral("address"), QStringLiteral("Send to one device address 0..255."), QStringLiteral("N")});
-  p.addOption({QStringLiteral("queue"), QStringLiteral("Send to a queue of device addresses 0..254, in this order."),
+  p.addOption({QStringLiteral("broadcast"), Cli::tr("Send to all devices (the default; never verified).")});
+  p.addOption({QStringLiteral("address"), Cli::tr("Send to one device address 0..255."), QStringLiteral("N")});
+  p.addOption({QStringLiteral("queue"), Cli::tr("Send to a queue of device addresses 0..254, in this order."),
                QStringLiteral("A,B,...")});
   p.addOption({QStringLiteral("no-verify"),
-               QStringLiteral("Skip the delivery check that follows a send to an address or a queue.")});
-  p.addOption({QStringLiteral("yes"), QStringLiteral("Answer Yes to every question.")});
+               Cli::tr("Skip the delivery check that follows a send to an address or a queue.")});
+  p.addOption({QStringLiteral("yes"), Cli::tr("Answer Yes to every question.")});
   p.addOption({QStringLiteral("program-dir"),
-               QStringLiteral("The program directory whose savefiles are read and written. Default: the folder of "
-                              "the captionctl program; for an installed program the station's own "
-                              "~/.local/share/caption-station."),
+               Cli::tr("The program directory whose savefiles are read and written. Default: the folder of "
+                       "the captionctl program; for an installed program the station's own "
+                       "~/.local/share/caption-station."),
                QStringLiteral("DIR")});
   p.addOption({QStringLiteral("trace"),
-               QStringLiteral("Print every frame and reply on standard error as the operation runs, decoded: time, "
-                              "direction, port and rate, pause before it, meaning and hex.")});
+               Cli::tr("Print every frame and reply on standard error as the operation runs, decoded: time, "
+                       "direction, port and rate, pause before it, meaning and hex.")});
   p.addOption({QStringLiteral("line-log"),
-               QStringLiteral("Append the same rows to logs/line.log of the program directory (rotated at 1 MB, "
-                              "5 files kept).")});
-  p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+               Cli::tr("Append the same rows to logs/line.log of the program directory (rotated at 1 MB, "
+                       "5 files kept).")});
+  p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("Show this help.")});
 }
 
 QString fullHelp(const QCommandLineParser& global) {
-  QString help = QStringLiteral(
-      "captionctl sends content to caption machines and manages them over a serial line.\n\n"
-      "Usage: captionctl [global options] COMMAND [command options] ARGUMENTS\n\n");
+  QString help = Cli::tr("captionctl sends content to caption machines and manages them over a serial line.\n\n"
+                         "Usage: captionctl [global options] COMMAND [command options] ARGUMENTS\n\n");
   help += global.helpText().section(QLatin1Char('\n'), 2);  // the options, without Qt's usage line
   help += QStringLiteral("\nCommands:\n");
   for (const CliCommand& c : allCommands()) {
@@ -60,24 +59,25 @@ QString fullHelp(const QCommandLineParser& global) {
     // Qt sizes the name column by the options alone: a command without options of its own would
     // get its argument names wrapped one character a line. Its help option (as in the command's
     // own help) sets the column and is left out of the listing.
-    const bool ownOptions = p.helpText().contains(QStringLiteral("\nOptions:\n"));
-    if (!ownOptions) p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+    // (Qt's heading in the language of the help.)
+    const QString heading = QCommandLineParser::tr("Options:");
+    const bool ownOptions = p.helpText().contains(QLatin1Char('\n') + heading + QLatin1Char('\n'));
+    if (!ownOptions) p.addOption({{QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("Show this help.")});
     help += QStringLiteral("\n  %1 %2\n    %3\n").arg(c.name, c.synopsis, c.summary);
     const QString options = p.helpText().section(QLatin1Char('\n'), 2);
     for (const QString& line : options.split(QLatin1Char('\n'))) {
       const QString item = line.trimmed();
       if (item.isEmpty()) continue;
-      if (!ownOptions && (item == QStringLiteral("Options:") || item.startsWith(QStringLiteral("-h, --help"))))
+      if (!ownOptions && (item == heading || item.startsWith(QStringLiteral("-h, --help"))))
         continue;
       help += QStringLiteral("    ") + line + QLatin1Char('\n');
     }
   }
-  help += QStringLiteral(
-      "\nEvery notice and message box the station window would show is printed as one line: a box as\n"
-      "its title, \": \" and its text (its text alone when it has no title); a notice as its text alone.\n"
-      "Every pause of the operation is kept.\n"
-      "Exit status: 0 when the operation ran to its end (also when the delivery check listed failures),\n"
-      "1 when it stopped at an error message, 2 for a usage error.\n");
+  help += Cli::tr("\nEvery notice and message box the station window would show is printed as one line: a box as\n"
+                  "its title, \": \" and its text (its text alone when it has no title); a notice as its text alone.\n"
+                  "Every pause of the operation is kept.\n"
+                  "Exit status: 0 when the operation ran to its end (also when the delivery check listed failures),\n"
+                  "1 when it stopped at an error message, 2 for a usage error.\n");
   return help;
 }
 
@@ -86,18 +86,18 @@ void applyTargets(CliSession& s, const QCommandLineParser& p) {
   Delivery& delivery = s.delivery;
   const int chosen = int(p.isSet(QStringLiteral("broadcast"))) + int(p.isSet(QStringLiteral("address"))) +
                      int(p.isSet(QStringLiteral("queue")));
-  if (chosen > 1) throw UsageError{QStringLiteral("choose one of --broadcast, --address and --queue")};
+  if (chosen > 1) throw UsageError{Cli::tr("choose one of --broadcast, --address and --queue")};
   delivery.verify = !p.isSet(QStringLiteral("no-verify"));
   if (p.isSet(QStringLiteral("address"))) {
     const int address = intOption(p, QStringLiteral("address"), 0, 255, 0);
     delivery.target = TargetChoice::one(static_cast<quint8>(address));
   } else if (p.isSet(QStringLiteral("queue"))) {
     const QStringList items = p.value(QStringLiteral("queue")).split(QLatin1Char(','));
-    if (items.size() > 255) throw UsageError{QStringLiteral("--queue takes at most 255 addresses")};
+    if (items.size() > 255) throw UsageError{Cli::tr("--queue takes at most 255 addresses")};
     for (const QString& item : items) {
       bool ok = false;
       const int a = item.trimmed().toInt(&ok);
-      if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("--queue takes addresses 0..254, not \"%1\"").arg(item)};
+      if (!ok || a < 0 || a > 254) throw UsageError{Cli::tr("--queue takes addresses 0..254, not \"%1\"").arg(item)};
       delivery.target.queue.append(static_cast<char>(a));
     }
     delivery.target.mode = AddressMode::Queue;
@@ -107,14 +107,14 @@ void applyTargets(CliSession& s, const QCommandLineParser& p) {
 // Opens nothing: names the port and sets the rate, as the window's selectors would.
 void applyPort(CliSession& s, const QCommandLineParser& p) {
   const QString port = p.value(QStringLiteral("port")).trimmed();
-  if (port.isEmpty()) throw UsageError{QStringLiteral("this command needs --port")};
+  if (port.isEmpty()) throw UsageError{Cli::tr("this command needs --port")};
   s.port.setPortName(resolvePortName(port, parsePortMap(s.files.ReadSaveFile(QString::fromLatin1(kPortMapSaveName)))));
   s.port.setConnectTimeoutMs(intOption(p, QStringLiteral("connect-timeout"), kMinConnectTimeoutMs, kMaxConnectTimeoutMs, 0));
 
   int baudIndex = 7;
   if (p.isSet(QStringLiteral("baud"))) {
     baudIndex = baudIndexOf(p.value(QStringLiteral("baud")).trimmed().toInt());
-    if (baudIndex < 0) throw UsageError{QStringLiteral("--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200")};
+    if (baudIndex < 0) throw UsageError{Cli::tr("--baud takes 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200")};
   } else if (const auto saved = s.files.readFirstLine(QStringLiteral("BTL.TXT"))) {
     bool ok = false;
     const int i = saved->trimmed().toInt(&ok);
@@ -124,7 +124,9 @@ void applyPort(CliSession& s, const QCommandLineParser& p) {
 }
 
 int usage(const CliStreams& streams, const QString& message) {
-  std::fputs(("captionctl: " + message + "\nTry 'captionctl --help'.\n").toUtf8().constData(), streams.err);
+  const QString text = QStringLiteral("captionctl: ") + message + QLatin1Char('\n') +
+                       Cli::tr("Try 'captionctl --help'.") + QLatin1Char('\n');
+  std::fputs(text.toUtf8().constData(), streams.err);
   return 2;
 }
 
@@ -141,20 +143,20 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
     return 0;
   }
   const QStringList rest = global.positionalArguments();
-  if (rest.isEmpty()) return usage(streams, QStringLiteral("no command given"));
+  if (rest.isEmpty()) return usage(streams, Cli::tr("no command given"));
 
   const QList<CliCommand> commands = allCommands();
   const auto found = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) { return c.name == rest[0]; });
-  if (found == commands.end()) return usage(streams, QStringLiteral("unknown command \"%1\"").arg(rest[0]));
+  if (found == commands.end()) return usage(streams, Cli::tr("unknown command \"%1\"").arg(rest[0]));
 
   QCommandLineParser local;
   local.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   found->addOptions(local);
-  local.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")});
+  local.addOption({{QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("Show this help.")});
   if (!local.parse(QStringList{args.value(0) + QLatin1Char(' ') + found->name} + rest.mid(1)))
     return usage(streams, local.errorText());
   if (local.isSet(QStringLiteral("help"))) {
-    std::fputs(QStringLiteral("Usage: captionctl [global options] %1 %2\n%3\n\n")
+    std::fputs(Cli::tr("Usage: captionctl [global options] %1 %2\n%3\n\n")
                    .arg(found->name, found->synopsis, found->summary)
                    .toUtf8()
                    .constData(),

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <memory>
 
+#include "l10n/language.h"
 #include "tools/captionctl.h"
 #include "tools/cli_picture_commands.h"
 
@@ -40,6 +41,8 @@ int main(int argc, char* argv[]) {
   } else {
     app = std::make_unique<QCoreApplication>(argc, argv);
   }
+  // Help and usage errors in the language of the locale (the station's messages are Chinese).
+  caption::l10n::installTranslations(caption::l10n::languageFromEnvironment());
   caption::CliStreams streams;
   streams.interactive = isatty(fileno(stdin)) != 0;
   return caption::runCaptionctl(QCoreApplication::arguments(), streams);

@@ -13,11 +13,11 @@ namespace caption {
 namespace {
 
 int wholeArgument(const QCommandLineParser& p, const QString& command, int min, int max) {
-  const QString text = onlyArgument(p, command, QStringLiteral("a number %1..%2").arg(min).arg(max));
+  const QString text = onlyArgument(p, command, Cli::tr("a number %1..%2").arg(min).arg(max));
   bool ok = false;
   const int value = text.toInt(&ok);
   if (!ok || value < min || value > max)
-    throw UsageError{QStringLiteral("%1 takes a number %2..%3, not \"%4\"").arg(command).arg(min).arg(max).arg(text)};
+    throw UsageError{Cli::tr("%1 takes a number %2..%3, not \"%4\"").arg(command).arg(min).arg(max).arg(text)};
   return value;
 }
 
@@ -30,13 +30,13 @@ QString baudList() {
 
 void writeAddressOptions(QCommandLineParser& p) {
   p.addPositionalArgument(QStringLiteral("VALUE"),
-                          QStringLiteral("0..62; the device's four channels get VALUE x 4 + channel (0..3). Only one "
-                                         "device may be connected."));
+                          Cli::tr("0..62; the device's four channels get VALUE x 4 + channel (0..3). Only one "
+                                  "device may be connected."));
 }
 
 int runWriteAddress(CliSession& s, const QCommandLineParser& p) {
   // The entry goes through the dialog's own input check, as typed.
-  const QString entry = onlyArgument(p, QStringLiteral("write-address"), QStringLiteral("the value 0..62"));
+  const QString entry = onlyArgument(p, QStringLiteral("write-address"), Cli::tr("the value 0..62"));
   QString checked = entry;
   if (!validateBox(s.op, Box::Form2Text1, checked)) return 1;
   const auto value = wholeValue(entry);
@@ -46,7 +46,7 @@ int runWriteAddress(CliSession& s, const QCommandLineParser& p) {
 }
 
 void baudOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("INDEX"), QStringLiteral("The new rate of every device: ") + baudList() + QLatin1Char('.'));
+  p.addPositionalArgument(QStringLiteral("INDEX"), Cli::tr("The new rate of every device: ") + baudList() + QLatin1Char('.'));
 }
 
 int runBaud(CliSession& s, const QCommandLineParser& p) {
@@ -60,14 +60,14 @@ int runBaud(CliSession& s, const QCommandLineParser& p) {
 }
 
 void factoryOptions(QCommandLineParser& p) {
-  p.addOption({QStringLiteral("clear"), QStringLiteral("Delete the power-on subtitles of every device.")});
+  p.addOption({QStringLiteral("clear"), Cli::tr("Delete the power-on subtitles of every device.")});
   p.addOption({QStringLiteral("baud"),
-               QStringLiteral("Move every device to this rate, whatever rate it uses now: ") + baudList() + QLatin1Char('.'),
+               Cli::tr("Move every device to this rate, whatever rate it uses now: ") + baudList() + QLatin1Char('.'),
                QStringLiteral("INDEX")});
 }
 
 int runFactory(CliSession& s, const QCommandLineParser& p) {
-  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("factory takes no argument")};
+  if (!p.positionalArguments().isEmpty()) throw UsageError{Cli::tr("factory takes no argument")};
   FactoryOptions options;
   options.clearPowerOn = p.isSet(QStringLiteral("clear"));
   options.changeBaud = p.isSet(QStringLiteral("baud"));
@@ -77,17 +77,17 @@ int runFactory(CliSession& s, const QCommandLineParser& p) {
 }
 
 void fontOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The font library file (at least 208896 bytes)."));
+  p.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("The font library file (at least 208896 bytes)."));
 }
 
 int runFontDownload(CliSession& s, const QCommandLineParser& p) {
-  const QString path = onlyArgument(p, QStringLiteral("font-download"), QStringLiteral("the font library file"));
+  const QString path = onlyArgument(p, QStringLiteral("font-download"), Cli::tr("the font library file"));
   // The progress is the busy notice, one line per block on the terminal.
   return exitStatus(DownloadFont(s.ctx, FontDownloadRequest{QFileInfo(path).absoluteFilePath()}));
 }
 
 void serviceOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("KIND"), QStringLiteral("0..4 (replies of 11, 6, 4096, 4096, 1 bytes)."));
+  p.addPositionalArgument(QStringLiteral("KIND"), Cli::tr("0..4 (replies of 11, 6, 4096, 4096, 1 bytes)."));
 }
 
 int runServiceRead(CliSession& s, const QCommandLineParser& p) {
@@ -101,19 +101,19 @@ int runServiceRead(CliSession& s, const QCommandLineParser& p) {
 QList<CliCommand> adminCommands() {
   return {
       CliCommand{QStringLiteral("write-address"), QStringLiteral("VALUE"),
-                 QStringLiteral("Write the address of the single connected device."), true, writeAddressOptions,
+                 Cli::tr("Write the address of the single connected device."), true, writeAddressOptions,
                  runWriteAddress},
       CliCommand{QStringLiteral("baud"), QStringLiteral("INDEX"),
-                 QStringLiteral("Change the rate of every device, then of the line (saved in savefiles/BTL.TXT)."), true,
+                 Cli::tr("Change the rate of every device, then of the line (saved in savefiles/BTL.TXT)."), true,
                  baudOptions, runBaud},
       CliCommand{QStringLiteral("factory"), QStringLiteral("[--clear] [--baud INDEX]"),
-                 QStringLiteral("Factory options: delete power-on subtitles, move every device to one rate."), true,
+                 Cli::tr("Factory options: delete power-on subtitles, move every device to one rate."), true,
                  factoryOptions, runFactory},
       CliCommand{QStringLiteral("font-download"), QStringLiteral("FILE"),
-                 QStringLiteral("Download a font library into the devices, block by block."), true, fontOptions,
+                 Cli::tr("Download a font library into the devices, block by block."), true, fontOptions,
                  runFontDownload},
       CliCommand{QStringLiteral("service-read"), QStringLiteral("KIND"),
-                 QStringLiteral("Service read-back; prints the reply in hex or Err."), true, serviceOptions,
+                 Cli::tr("Service read-back; prints the reply in hex or Err."), true, serviceOptions,
                  runServiceRead},
   };
 }

@@ -24,18 +24,18 @@ double realOption(const QCommandLineParser& p, const QString& name, double min, 
   if (!p.isSet(name)) return fallback;
   const auto value = parseNumber(p.value(name));
   if (!value || *value < min || *value > max)
-    throw UsageError{QStringLiteral("--%1 takes a number from %2 to %3, not \"%4\"").arg(name).arg(min).arg(max).arg(p.value(name))};
+    throw UsageError{Cli::tr("--%1 takes a number from %2 to %3, not \"%4\"").arg(name).arg(min).arg(max).arg(p.value(name))};
   return *value;
 }
 
 // The options shared by both sends: where, how and how long the picture shows.
 void placementOptions(QCommandLineParser& p) {
-  p.addOption({opt("x"), QStringLiteral("Horizontal offset 0..860 (\"水平偏移\"). Default 1."), QStringLiteral("N")});
-  p.addOption({opt("y"), QStringLiteral("Vertical offset 0..620 (\"垂直位移\"). Default 470."), QStringLiteral("N")});
-  p.addOption({opt("brightness"), QStringLiteral("Brightness index 0..4 (\"⒈字符最亮\" .. \"⒌黑色字符\"). Default 1."), QStringLiteral("I")});
-  p.addOption({opt("background"), QStringLiteral("Background index 0..7 (\"⒈灰透明背景A\" .. \"⒏背景白色\"). Default 6."), QStringLiteral("I")});
-  p.addOption({opt("power-on"), QStringLiteral("Store it as the power-on picture (send mode 5); default: the temporary picture (mode 4).")});
-  p.addOption({opt("time"), QStringLiteral("Display time in seconds 0..60000; 0 (the default) keeps it shown."), QStringLiteral("SECONDS")});
+  p.addOption({opt("x"), Cli::tr("Horizontal offset 0..860 (\"水平偏移\"). Default 1."), QStringLiteral("N")});
+  p.addOption({opt("y"), Cli::tr("Vertical offset 0..620 (\"垂直位移\"). Default 470."), QStringLiteral("N")});
+  p.addOption({opt("brightness"), Cli::tr("Brightness index 0..4 (\"⒈字符最亮\" .. \"⒌黑色字符\"). Default 1."), QStringLiteral("I")});
+  p.addOption({opt("background"), Cli::tr("Background index 0..7 (\"⒈灰透明背景A\" .. \"⒏背景白色\"). Default 6."), QStringLiteral("I")});
+  p.addOption({opt("power-on"), Cli::tr("Store it as the power-on picture (send mode 5); default: the temporary picture (mode 4).")});
+  p.addOption({opt("time"), Cli::tr("Display time in seconds 0..60000; 0 (the default) keeps it shown."), QStringLiteral("SECONDS")});
 }
 
 PictureShow placementOf(const QCommandLineParser& p) {
@@ -50,17 +50,17 @@ PictureShow placementOf(const QCommandLineParser& p) {
 
 QString onlyArgument(const QCommandLineParser& p, const char* command, const char* what) {
   const QStringList args = p.positionalArguments();
-  if (args.size() != 1) throw UsageError{QStringLiteral("%1 takes exactly one %2 argument").arg(QLatin1String(command), QLatin1String(what))};
+  if (args.size() != 1) throw UsageError{Cli::tr("%1 takes exactly one %2 argument").arg(QLatin1String(command), QLatin1String(what))};
   return args[0];
 }
 
 // ---- picture ----
 
 void pictureOptions(QCommandLineParser& p) {
-  p.addOption({opt("height"), QStringLiteral("Requested picture height 1..310 (\"图片高度\"); pictures are only reduced. Default 96."), QStringLiteral("H")});
-  p.addOption({opt("gray"), QStringLiteral("Gray setting -650..650 (\"灰度调整\"): higher makes more pixels ink. Default 50."), QStringLiteral("G")});
+  p.addOption({opt("height"), Cli::tr("Requested picture height 1..310 (\"图片高度\"); pictures are only reduced. Default 96."), QStringLiteral("H")});
+  p.addOption({opt("gray"), Cli::tr("Gray setting -650..650 (\"灰度调整\"): higher makes more pixels ink. Default 50."), QStringLiteral("G")});
   placementOptions(p);
-  p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A BMP, GIF, JPEG, ICO or PNG picture."));
+  p.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("A BMP, GIF, JPEG, ICO or PNG picture."));
 }
 
 int runPicture(CliSession& s, const QCommandLineParser& p) {
@@ -78,15 +78,15 @@ int runPicture(CliSession& s, const QCommandLineParser& p) {
 // ---- text-picture ----
 
 void textPictureOptions(QCommandLineParser& p) {
-  p.addOption({opt("font"), QStringLiteral("Font family (\"字体\"), one of the installed fonts. Default: the first of the font list."), QStringLiteral("FAMILY")});
-  p.addOption({opt("size"), QStringLiteral("Character size in pixels 1..514 (\"字符点阵\"). Default 32."), QStringLiteral("S")});
-  p.addOption({opt("spacing"), QStringLiteral("Line spacing in pixels 0..16 (\"行距\"). Default 5."), QStringLiteral("L")});
-  p.addOption({opt("offset"), QStringLiteral("Vertical offset of the characters, an even number -120..120 (\"字符垂直调整\"; negative moves up). Default 0."), QStringLiteral("V")});
-  p.addOption({opt("extra"), QStringLiteral("Blank rows added at the bottom 0..60 (\"增高\"). Default 0."), QStringLiteral("G")});
-  p.addOption({opt("no-bold"), QStringLiteral("Regular instead of bold characters (\"粗体\").")});
-  p.addOption({opt("vertical"), QStringLiteral("Arrange the lines in columns read right to left (\"文字纵排\").")});
+  p.addOption({opt("font"), Cli::tr("Font family (\"字体\"), one of the installed fonts. Default: the first of the font list."), QStringLiteral("FAMILY")});
+  p.addOption({opt("size"), Cli::tr("Character size in pixels 1..514 (\"字符点阵\"). Default 32."), QStringLiteral("S")});
+  p.addOption({opt("spacing"), Cli::tr("Line spacing in pixels 0..16 (\"行距\"). Default 5."), QStringLiteral("L")});
+  p.addOption({opt("offset"), Cli::tr("Vertical offset of the characters, an even number -120..120 (\"字符垂直调整\"; negative moves up). Default 0."), QStringLiteral("V")});
+  p.addOption({opt("extra"), Cli::tr("Blank rows added at the bottom 0..60 (\"增高\"). Default 0."), QStringLiteral("G")});
+  p.addOption({opt("no-bold"), Cli::tr("Regular instead of bold characters (\"粗体\").")});
+  p.addOption({opt("vertical"), Cli::tr("Arrange the lines in columns read right to left (\"文字纵排\").")});
   placementOptions(p);
-  p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The text; a line feed stands for a line break."));
+  p.addPositionalArgument(QStringLiteral("TEXT"), Cli::tr("The text; a line feed stands for a line break."));
 }
 
 int runTextPicture(CliSession& s, const QCommandLineParser& p) {
@@ -103,13 +103,13 @@ int runTextPicture(CliSession& s, const QCommandLineParser& p) {
     const QString family = p.value(opt("font"));
     const auto found = std::find_if(fonts.begin(), fonts.end(),
                                     [&](const QString& f) { return f.compare(family, Qt::CaseInsensitive) == 0; });
-    if (found == fonts.end()) throw UsageError{QStringLiteral("--font: no installed font family \"%1\"").arg(family)};
+    if (found == fonts.end()) throw UsageError{Cli::tr("--font: no installed font family \"%1\"").arg(family)};
     request.text.fontName = *found;
   }
   request.text.size = intOption(p, opt("size"), 1, 514, 32);
   request.text.lineSpacing = intOption(p, opt("spacing"), 0, 16, 5);
   const int offset = intOption(p, opt("offset"), -120, 120, 0);
-  if (offset % 2 != 0) throw UsageError{QStringLiteral("--offset takes an even number, the steps are 2 pixels")};
+  if (offset % 2 != 0) throw UsageError{Cli::tr("--offset takes an even number, the steps are 2 pixels")};
   request.text.verticalOffset = offset;
   request.text.extraRows = intOption(p, opt("extra"), 0, 60, 0);
   request.text.bold = !p.isSet(opt("no-bold"));
@@ -122,26 +122,26 @@ int runTextPicture(CliSession& s, const QCommandLineParser& p) {
 // ---- convert ----
 
 void convertOptions(QCommandLineParser& p) {
-  p.addOption({opt("height"), QStringLiteral("Requested picture height 1..310; pictures are only reduced. Default 96."), QStringLiteral("H")});
-  p.addOption({opt("gray"), QStringLiteral("Gray setting -650..650, as the picture send uses it. Default 50."), QStringLiteral("G")});
-  p.addOption({opt("threshold"), QStringLiteral("The colour-number threshold itself, 0..0x1000000 (decimal or 0x hex): ink below it. Instead of --gray."), QStringLiteral("T")});
-  p.addOption({opt("out"), QStringLiteral("The binary PBM (P4) file to write: 1 = ink, rows as the device gets them."), QStringLiteral("OUT.pbm")});
-  p.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A BMP, GIF, JPEG, ICO or PNG picture."));
+  p.addOption({opt("height"), Cli::tr("Requested picture height 1..310; pictures are only reduced. Default 96."), QStringLiteral("H")});
+  p.addOption({opt("gray"), Cli::tr("Gray setting -650..650, as the picture send uses it. Default 50."), QStringLiteral("G")});
+  p.addOption({opt("threshold"), Cli::tr("The colour-number threshold itself, 0..0x1000000 (decimal or 0x hex): ink below it. Instead of --gray."), QStringLiteral("T")});
+  p.addOption({opt("out"), Cli::tr("The binary PBM (P4) file to write: 1 = ink, rows as the device gets them."), QStringLiteral("OUT.pbm")});
+  p.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("A BMP, GIF, JPEG, ICO or PNG picture."));
 }
 
 qint64 thresholdOf(const QCommandLineParser& p) {
-  if (p.isSet(opt("threshold")) && p.isSet(opt("gray"))) throw UsageError{QStringLiteral("choose one of --gray and --threshold")};
+  if (p.isSet(opt("threshold")) && p.isSet(opt("gray"))) throw UsageError{Cli::tr("choose one of --gray and --threshold")};
   if (!p.isSet(opt("threshold"))) return pictureThreshold(realOption(p, opt("gray"), -650, 650, 50));
   bool ok = false;
   const QString text = p.value(opt("threshold")).trimmed();
   const qint64 value = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-  if (!ok || value < 0 || value > 0x1000000) throw UsageError{QStringLiteral("--threshold takes 0..0x1000000, not \"%1\"").arg(text)};
+  if (!ok || value < 0 || value > 0x1000000) throw UsageError{Cli::tr("--threshold takes 0..0x1000000, not \"%1\"").arg(text)};
   return value;
 }
 
 int runConvert(CliSession& s, const QCommandLineParser& p) {
   const QString file = QFileInfo(onlyArgument(p, "convert", "FILE")).absoluteFilePath();
-  if (!p.isSet(opt("out"))) throw UsageError{QStringLiteral("convert needs --out OUT.pbm")};
+  if (!p.isSet(opt("out"))) throw UsageError{Cli::tr("convert needs --out OUT.pbm")};
   const int height = intOption(p, opt("height"), 1, 310, 96);
   const qint64 threshold = thresholdOf(p);
   const Conversion c = convertPictureFile(file, height, threshold);
@@ -155,7 +155,7 @@ int runConvert(CliSession& s, const QCommandLineParser& p) {
     tell(s.op, Icon::Error, QStringLiteral("错误"), QStringLiteral("不能写入文件 ") + p.value(opt("out")));
     return 1;
   }
-  s.op.showNotice(QStringLiteral("width %1, height %2, row bytes %3, check byte %4")
+  s.op.showNotice(Cli::tr("width %1, height %2, row bytes %3, check byte %4")
                       .arg(c.bitmap.width)
                       .arg(c.bitmap.height)
                       .arg(c.bitmap.rows.size())
@@ -176,14 +176,14 @@ QList<CliCommand> pictureCommands() {
   return {
       CliCommand{QStringLiteral("picture"),
                  QStringLiteral("[--height H] [--gray G] [--x N] [--y N] [--brightness I] [--background I] [--power-on] [--time SECONDS] FILE"),
-                 QStringLiteral("Send a picture file as the static picture (\"图片下载\")."), true, pictureOptions, runPicture},
+                 Cli::tr("Send a picture file as the static picture (\"图片下载\")."), true, pictureOptions, runPicture},
       CliCommand{QStringLiteral("text-picture"),
                  QStringLiteral("[--font FAMILY] [--size S] [--spacing L] [--offset V] [--extra G] [--no-bold] [--vertical] "
                                 "[--x N] [--y N] [--brightness I] [--background I] [--power-on] [--time SECONDS] TEXT"),
-                 QStringLiteral("Send a text drawn in an installed font as the static picture (\"字符下载\")."), true,
+                 Cli::tr("Send a text drawn in an installed font as the static picture (\"字符下载\")."), true,
                  textPictureOptions, runTextPicture},
       CliCommand{QStringLiteral("convert"), QStringLiteral("[--height H] [--gray G | --threshold T] --out OUT.pbm FILE"),
-                 QStringLiteral("Convert a picture file as the picture send would, into a PBM file to preview; needs no port."),
+                 Cli::tr("Convert a picture file as the picture send would, into a PBM file to preview; needs no port."),
                  false, convertOptions, runConvert},
   };
 }

@@ -9,10 +9,10 @@ namespace {
 
 // An address 0..255 as the window's `Text1` would hold it.
 QString addressArgument(const QCommandLineParser& p, const QString& command) {
-  const QString text = onlyArgument(p, command, QStringLiteral("the device address 0..255"));
+  const QString text = onlyArgument(p, command, Cli::tr("the device address 0..255"));
   bool ok = false;
   const int value = text.toInt(&ok);
-  if (!ok || value < 0 || value > 255) throw UsageError{command + QStringLiteral(" takes an address 0..255, not \"%1\"").arg(text)};
+  if (!ok || value < 0 || value > 255) throw UsageError{command + Cli::tr(" takes an address 0..255, not \"%1\"").arg(text)};
   return QString::number(value);
 }
 
@@ -23,7 +23,7 @@ int printed(CliSession& s, const std::optional<QString>& text) {
 }
 
 void addressOption(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("ADDRESS"), QStringLiteral("The device address 0..254 (255 is refused)."));
+  p.addPositionalArgument(QStringLiteral("ADDRESS"), Cli::tr("The device address 0..254 (255 is refused)."));
 }
 
 int runStatus(CliSession& s, const QCommandLineParser& p) {
@@ -33,18 +33,18 @@ int runStatus(CliSession& s, const QCommandLineParser& p) {
 }
 
 void scanOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("A,B,..."), QStringLiteral("The addresses to scan, in this order (0..254)."));
+  p.addPositionalArgument(QStringLiteral("A,B,..."), Cli::tr("The addresses to scan, in this order (0..254)."));
 }
 
 int runScan(CliSession& s, const QCommandLineParser& p) {
-  const QString list = onlyArgument(p, QStringLiteral("scan"), QStringLiteral("a comma-separated address list"));
+  const QString list = onlyArgument(p, QStringLiteral("scan"), Cli::tr("a comma-separated address list"));
   const QStringList items = list.split(QLatin1Char(','));
-  if (items.size() > 255) throw UsageError{QStringLiteral("scan takes at most 255 addresses")};
+  if (items.size() > 255) throw UsageError{Cli::tr("scan takes at most 255 addresses")};
   ScanRequest request;
   for (const QString& item : items) {
     bool ok = false;
     const int a = item.trimmed().toInt(&ok);
-    if (!ok || a < 0 || a > 254) throw UsageError{QStringLiteral("scan takes addresses 0..254, not \"%1\"").arg(item)};
+    if (!ok || a < 0 || a > 254) throw UsageError{Cli::tr("scan takes addresses 0..254, not \"%1\"").arg(item)};
     request.addresses.append(static_cast<char>(a));
   }
   // The scan needs no address mode of the window, so its saved choice (Gb_Dl_Dz.TXT) stays.
@@ -55,7 +55,7 @@ int runScan(CliSession& s, const QCommandLineParser& p) {
 void noOptions(QCommandLineParser&) {}
 
 int runIdentity(CliSession& s, const QCommandLineParser& p) {
-  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("identity takes no argument")};
+  if (!p.positionalArguments().isEmpty()) throw UsageError{Cli::tr("identity takes no argument")};
   // The four lines are shown as one box (printed by the operator); BTL.TXT follows the rate
   // that answered.
   const ChannelIdentityReport report =
@@ -78,16 +78,16 @@ int runStoredSubtitle(CliSession& s, const QCommandLineParser& p) {
 QList<CliCommand> readbackCommands() {
   return {
       CliCommand{QStringLiteral("status"), QStringLiteral("ADDRESS"),
-                 QStringLiteral("Read and print the display state of one device."), true, addressOption, runStatus},
+                 Cli::tr("Read and print the display state of one device."), true, addressOption, runStatus},
       CliCommand{QStringLiteral("scan"), QStringLiteral("A,B,..."),
-                 QStringLiteral("Ask each listed device for its address and print who answered."), true, scanOptions,
+                 Cli::tr("Ask each listed device for its address and print who answered."), true, scanOptions,
                  runScan},
       CliCommand{QStringLiteral("identity"), QString(),
-                 QStringLiteral("Find the rate, addresses and version of the single connected device (saves the rate in "
-                                "savefiles/BTL.TXT)."),
+                 Cli::tr("Find the rate, addresses and version of the single connected device (saves the rate in "
+                         "savefiles/BTL.TXT)."),
                  true, noOptions, runIdentity},
       CliCommand{QStringLiteral("stored-subtitle"), QStringLiteral("ADDRESS"),
-                 QStringLiteral("Print the static subtitle stored in one device."), true, addressOption,
+                 Cli::tr("Print the static subtitle stored in one device."), true, addressOption,
                  runStoredSubtitle},
   };
 }

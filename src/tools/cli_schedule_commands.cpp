@@ -69,39 +69,39 @@ qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 void scheduleOptions(QCommandLineParser& p) {
   p.addPositionalArgument(QStringLiteral("ACTION"),
-                          QStringLiteral("list, next, add, remove, enable, disable, check, log, why or run."));
-  p.addOption({opt("name"), QStringLiteral("add: the entry's name."), QStringLiteral("NAME")});
+                          Cli::tr("list, next, add, remove, enable, disable, check, log, why or run."));
+  p.addOption({opt("name"), Cli::tr("add: the entry's name."), QStringLiteral("NAME")});
   p.addOption({opt("kind"),
-               QStringLiteral("add: scroll-replace, scroll-append, static-text, text-picture, picture-file, qr-code, "
-                              "captions-on, captions-off or presence-check."),
+               Cli::tr("add: scroll-replace, scroll-append, static-text, text-picture, picture-file, qr-code, "
+                       "captions-on, captions-off or presence-check."),
                QStringLiteral("KIND")});
-  p.addOption({opt("start"), QStringLiteral("add: the first start, \"YYYY-MM-DD HH:MM[:SS]\"."), QStringLiteral("TIME")});
+  p.addOption({opt("start"), Cli::tr("add: the first start, \"YYYY-MM-DD HH:MM[:SS]\"."), QStringLiteral("TIME")});
   p.addOption({opt("end"),
-               QStringLiteral("add: the window's end, \"HH:MM[:SS]\", \"+N HH:MM[:SS]\" or \"YYYY-MM-DD HH:MM[:SS]\"."),
+               Cli::tr("add: the window's end, \"HH:MM[:SS]\", \"+N HH:MM[:SS]\" or \"YYYY-MM-DD HH:MM[:SS]\"."),
                QStringLiteral("TIME")});
-  p.addOption({opt("rrule"), QStringLiteral("add: an RFC 5545 rule, e.g. FREQ=WEEKLY;BYDAY=MO,WE."), QStringLiteral("RULE")});
-  p.addOption({opt("exdate"), QStringLiteral("add: dates left out, \"YYYY-MM-DD[ HH:MM], ...\"."), QStringLiteral("DATES")});
-  p.addOption({opt("tz"), QStringLiteral("add: the time zone, e.g. Asia/Shanghai (default: this computer's)."), QStringLiteral("ZONE")});
-  p.addOption({opt("priority"), QStringLiteral("add: interrupt, window (default) or default."), QStringLiteral("RANK")});
-  p.addOption({opt("text"), QStringLiteral("add: the text (the caption of a QR code)."), QStringLiteral("TEXT")});
-  p.addOption({opt("qr"), QStringLiteral("add: the QR code's content."), QStringLiteral("DATA")});
-  p.addOption({opt("file"), QStringLiteral("add: the picture file."), QStringLiteral("PATH")});
-  p.addOption({opt("addresses"), QStringLiteral("add: the addresses a presence check asks, A,B,..."), QStringLiteral("LIST")});
-  p.addOption({opt("target"), QStringLiteral("add: all (default), \"address N\" or \"queue A,B,...\"."), QStringLiteral("TARGET")});
-  p.addOption({opt("retries"), QStringLiteral("add: times the silent addresses are sent to again, 0..10."), QStringLiteral("N")});
-  p.addOption({opt("disabled"), QStringLiteral("add: store the entry switched off.")});
-  p.addOption({opt("count"), QStringLiteral("next: how many starts to print (default 10, with --days all)."),
+  p.addOption({opt("rrule"), Cli::tr("add: an RFC 5545 rule, e.g. FREQ=WEEKLY;BYDAY=MO,WE."), QStringLiteral("RULE")});
+  p.addOption({opt("exdate"), Cli::tr("add: dates left out, \"YYYY-MM-DD[ HH:MM], ...\"."), QStringLiteral("DATES")});
+  p.addOption({opt("tz"), Cli::tr("add: the time zone, e.g. Asia/Shanghai (default: this computer's)."), QStringLiteral("ZONE")});
+  p.addOption({opt("priority"), Cli::tr("add: interrupt, window (default) or default."), QStringLiteral("RANK")});
+  p.addOption({opt("text"), Cli::tr("add: the text (the caption of a QR code)."), QStringLiteral("TEXT")});
+  p.addOption({opt("qr"), Cli::tr("add: the QR code's content."), QStringLiteral("DATA")});
+  p.addOption({opt("file"), Cli::tr("add: the picture file."), QStringLiteral("PATH")});
+  p.addOption({opt("addresses"), Cli::tr("add: the addresses a presence check asks, A,B,..."), QStringLiteral("LIST")});
+  p.addOption({opt("target"), Cli::tr("add: all (default), \"address N\" or \"queue A,B,...\"."), QStringLiteral("TARGET")});
+  p.addOption({opt("retries"), Cli::tr("add: times the silent addresses are sent to again, 0..10."), QStringLiteral("N")});
+  p.addOption({opt("disabled"), Cli::tr("add: store the entry switched off.")});
+  p.addOption({opt("count"), Cli::tr("next: how many starts to print (default 10, with --days all)."),
                QStringLiteral("N")});
-  p.addOption({opt("from"), QStringLiteral("next: from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\" (default now)."),
+  p.addOption({opt("from"), Cli::tr("next: from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\" (default now)."),
                QStringLiteral("DATE")});
-  p.addOption({opt("days"), QStringLiteral("next: how many days to look ahead, 1..366 (default 7)."), QStringLiteral("N")});
+  p.addOption({opt("days"), Cli::tr("next: how many days to look ahead, 1..366 (default 7)."), QStringLiteral("N")});
   p.addOption({opt("since"),
-               QStringLiteral("log: records from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\", or back from now, "
+               Cli::tr("log: records from this day or time, \"YYYY-MM-DD[ HH:MM[:SS]]\", or back from now, "
                               "\"30m\", \"12h\", \"7d\" (default: the last 50 records)."),
                QStringLiteral("WHEN")});
-  p.addOption({opt("at"), QStringLiteral("why: the moment asked about, \"YYYY-MM-DD HH:MM[:SS]\" (default now)."),
+  p.addOption({opt("at"), Cli::tr("why: the moment asked about, \"YYYY-MM-DD HH:MM[:SS]\" (default now)."),
                QStringLiteral("TIME")});
-  p.addOption({opt("grace"), QStringLiteral("run: seconds a send may be late before it counts as missed (default 300)."),
+  p.addOption({opt("grace"), Cli::tr("run: seconds a send may be late before it counts as missed (default 300)."),
                QStringLiteral("SECONDS")});
 }
 
@@ -140,7 +140,7 @@ int runNext(CliSession& s, const QCommandLineParser& p) {
   qint64 from = nowSeconds();
   if (p.isSet(opt("from"))) {
     const auto t = momentFrom(p.value(opt("from")), from);
-    if (!t) throw UsageError{QStringLiteral("--from: \"%1\" is not a day or time; expected \"YYYY-MM-DD\" or "
+    if (!t) throw UsageError{Cli::tr("--from: \"%1\" is not a day or time; expected \"YYYY-MM-DD\" or "
                                             "\"YYYY-MM-DD HH:MM[:SS]\"").arg(p.value(opt("from")))};
     from = *t;
   }
@@ -174,7 +174,7 @@ QString blockFromOptions(const QCommandLineParser& p) {
   for (const char* key : plain) {
     if (!p.isSet(opt(key))) continue;
     const QString v = p.value(opt(key));
-    if (v.contains(QLatin1Char('\n'))) throw UsageError{QStringLiteral("--%1 takes one line").arg(opt(key))};
+    if (v.contains(QLatin1Char('\n'))) throw UsageError{Cli::tr("--%1 takes one line").arg(opt(key))};
     block += opt(key) + QStringLiteral(" = ") + v + QLatin1Char('\n');
   }
   if (p.isSet(opt("disabled"))) block += QStringLiteral("enabled = no\n");
@@ -235,7 +235,7 @@ int findEntry(CliSession& s, const QList<Entry>& entries, const QString& which) 
 QString entryArgument(const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   if (args.size() != 2)
-    throw UsageError{QStringLiteral("schedule %1 takes the entry's name or #N").arg(args.value(0))};
+    throw UsageError{Cli::tr("schedule %1 takes the entry's name or #N").arg(args.value(0))};
   return args[1];
 }
 
@@ -319,7 +319,7 @@ int runLog(CliSession& s, const QCommandLineParser& p) {
   if (p.isSet(opt("since"))) {
     const auto since = momentFrom(p.value(opt("since")), nowSeconds());
     if (!since)
-      throw UsageError{QStringLiteral("--since: \"%1\" is not a time; expected \"YYYY-MM-DD\", "
+      throw UsageError{Cli::tr("--since: \"%1\" is not a time; expected \"YYYY-MM-DD\", "
                                       "\"YYYY-MM-DD HH:MM[:SS]\" or a time back from now such as \"30m\", \"12h\", \"7d\"")
                            .arg(p.value(opt("since")))};
     lines = recordsSince(path, *since);
@@ -337,7 +337,7 @@ int runWhy(CliSession& s, const QCommandLineParser& p) {
   qint64 t = nowSeconds();
   if (p.isSet(opt("at"))) {
     const auto at = momentFrom(p.value(opt("at")), t);
-    if (!at) throw UsageError{QStringLiteral("--at: \"%1\" is not a time; expected \"YYYY-MM-DD HH:MM[:SS]\"").arg(p.value(opt("at")))};
+    if (!at) throw UsageError{Cli::tr("--at: \"%1\" is not a time; expected \"YYYY-MM-DD HH:MM[:SS]\"").arg(p.value(opt("at")))};
     t = *at;
   }
   const auto entries = loadScheduleOrSay(s);
@@ -380,7 +380,7 @@ int runSchedule(CliSession& s, const QCommandLineParser& p) {
   static const QStringList withName{QStringLiteral("remove"), QStringLiteral("enable"), QStringLiteral("disable"),
                                     QStringLiteral("why")};
   if (!withName.contains(action) && args.size() > 1)
-    throw UsageError{QStringLiteral("schedule %1 takes no further argument").arg(action)};
+    throw UsageError{Cli::tr("schedule %1 takes no further argument").arg(action)};
   if (action == QLatin1String("list")) return runList(s);
   if (action == QLatin1String("next")) return runNext(s, p);
   if (action == QLatin1String("add")) return runAdd(s, p, s.delivery.verify);
@@ -391,7 +391,7 @@ int runSchedule(CliSession& s, const QCommandLineParser& p) {
   if (action == QLatin1String("log")) return runLog(s, p);
   if (action == QLatin1String("why")) return runWhy(s, p);
   if (action == QLatin1String("run")) return runScheduleService(s, p);
-  throw UsageError{QStringLiteral("schedule takes list, next, add, remove, enable, disable, check, log, why or run")};
+  throw UsageError{Cli::tr("schedule takes list, next, add, remove, enable, disable, check, log, why or run")};
 }
 
 bool scheduleNeedsPort(const QCommandLineParser& p) {
@@ -414,7 +414,7 @@ QList<CliCommand> scheduleCommands() {
   CliCommand c{QStringLiteral("schedule"),
                QStringLiteral("list|next [--from DATE] [--days N]|add|remove NAME|enable NAME|disable NAME|check|"
                               "log [--since WHEN]|why NAME [--at TIME]|run"),
-               QStringLiteral("Manage savefiles/SCHEDULE.TXT, read its run log, or run it as a service (run needs --port)."),
+               Cli::tr("Manage savefiles/SCHEDULE.TXT, read its run log, or run it as a service (run needs --port)."),
                false,
                scheduleOptions, runSchedule};
   c.needsPortWhen = scheduleNeedsPort;

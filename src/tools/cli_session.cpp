@@ -51,7 +51,7 @@ int intOption(const QCommandLineParser& parser, const QString& name, int min, in
   bool ok = false;
   const int value = parser.value(name).trimmed().toInt(&ok);
   if (!ok || value < min || value > max)
-    throw UsageError{QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\"")
+    throw UsageError{Cli::tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
                          .arg(name)
                          .arg(min)
                          .arg(max)
@@ -62,7 +62,7 @@ int intOption(const QCommandLineParser& parser, const QString& name, int min, in
 QString onlyArgument(const QCommandLineParser& parser, const QString& command, const QString& what) {
   const QStringList args = parser.positionalArguments();
   if (args.size() != 1)
-    throw UsageError{command + QStringLiteral(" takes exactly one argument") +
+    throw UsageError{command + Cli::tr(" takes exactly one argument") +
                      (what.isEmpty() ? QString() : QStringLiteral(", ") + what)};
   return args[0].trimmed();
 }

@@ -3,6 +3,7 @@
 // options, the terminal operator, the program directory's files, and who the content goes to.
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <memory>
 
 #include "link/clock.h"
@@ -16,6 +17,12 @@
 #include "worker/line_worker.h"
 
 namespace caption {
+
+// The texts of captionctl a user reads besides the station's own messages: its help and usage
+// errors, written in English and translated with the locale (l10n/language.h).
+struct Cli {
+  Q_DECLARE_TR_FUNCTIONS(Cli)
+};
 
 struct CliSession {
   // `lineMode`: Inline for the commands (their only thread is their own); OwnThread for `serve`,

@@ -13,9 +13,11 @@ namespace caption {
 
 namespace {
 
-const QString kLayoutDefault =
-    QStringLiteral("Default: the value saved in savefiles/jz_zkda_cs.txt (jz_zkxia_cs.txt with --small), else %1.");
-const QString kGdcsDefault = QStringLiteral("Default: the value saved in savefiles/GDCS.txt, else %1.");
+// (Functions, not constants: the texts are translated once the program has chosen its language.)
+QString layoutDefault() {
+  return Cli::tr("Default: the value saved in savefiles/jz_zkda_cs.txt (jz_zkxia_cs.txt with --small), else %1.");
+}
+QString gdcsDefault() { return Cli::tr("Default: the value saved in savefiles/GDCS.txt, else %1."); }
 
 // A line feed typed on the command line stands for the editor's CR LF.
 QString editorLines(const QString& text) {
@@ -34,40 +36,40 @@ QString indexed(const QStringList& entries) {
 
 // An index option's text: what it sets, its entries, and its default with the entry's text.
 QString indexHelp(const QString& what, const QStringList& entries, const QString& defaultText, int initial) {
-  return QStringLiteral("%1, an index of: %2. ").arg(what, indexed(entries)) +
+  return Cli::tr("%1, an index of: %2. ").arg(what, indexed(entries)) +
          defaultText.arg(QStringLiteral("%1 (%2)").arg(initial).arg(entries.value(initial)));
 }
 
 void staticOptions(QCommandLineParser& p) {
   const Station initial;
-  p.addOption({QStringLiteral("small"), QStringLiteral("Small built-in font (send mode 3, 24 characters a line); "
-                                                       "the default is the big font (mode 2, 16 a line).")});
+  p.addOption({QStringLiteral("small"), Cli::tr("Small built-in font (send mode 3, 24 characters a line); "
+                                                "the default is the big font (mode 2, 16 a line).")});
   p.addOption({QStringLiteral("spacing"),
-               QStringLiteral("Line spacing in scan lines, 0..16. ") + kLayoutDefault.arg(initial.Combo5),
+               Cli::tr("Line spacing in scan lines, 0..16. ") + layoutDefault().arg(initial.Combo5),
                QStringLiteral("N")});
-  p.addOption({QStringLiteral("x"), QStringLiteral("Horizontal offset 0..860. ") + kLayoutDefault.arg(initial.Text4),
+  p.addOption({QStringLiteral("x"), Cli::tr("Horizontal offset 0..860. ") + layoutDefault().arg(initial.Text4),
                QStringLiteral("N")});
-  p.addOption({QStringLiteral("y"), QStringLiteral("Vertical position 0..620. ") + kLayoutDefault.arg(initial.Text21),
+  p.addOption({QStringLiteral("y"), Cli::tr("Vertical position 0..620. ") + layoutDefault().arg(initial.Text21),
                QStringLiteral("N")});
   p.addOption({QStringLiteral("brightness"),
-               indexHelp(QStringLiteral("Brightness"), brightnessEntries(), kLayoutDefault, initial.Combo26),
+               indexHelp(Cli::tr("Brightness"), brightnessEntries(), layoutDefault(), initial.Combo26),
                QStringLiteral("I")});
   p.addOption({QStringLiteral("background"),
-               indexHelp(QStringLiteral("Background"), backgroundEntries(), kLayoutDefault, initial.Combo21),
+               indexHelp(Cli::tr("Background"), backgroundEntries(), layoutDefault(), initial.Combo21),
                QStringLiteral("I")});
   p.addOption({QStringLiteral("power-on"),
-               QStringLiteral("Also keep the text as the devices' power-on static text (\"保存为开机\").")});
+               Cli::tr("Also keep the text as the devices' power-on static text (\"保存为开机\").")});
   p.addOption({QStringLiteral("close-after"),
-               QStringLiteral("Seconds 0..60000 after which the devices close the text. Default: 0, kept."),
+               Cli::tr("Seconds 0..60000 after which the devices close the text. Default: 0, kept."),
                QStringLiteral("SECONDS")});
   p.addPositionalArgument(QStringLiteral("TEXT"),
-                          QStringLiteral("The text; a line feed stands for a line break. The layout row is saved "
-                                         "to the mode's layout file after the send."));
+                          Cli::tr("The text; a line feed stands for a line break. The layout row is saved "
+                                  "to the mode's layout file after the send."));
 }
 
 int runStatic(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
-  if (args.size() != 1) throw UsageError{QStringLiteral("static takes exactly one TEXT argument")};
+  if (args.size() != 1) throw UsageError{Cli::tr("static takes exactly one TEXT argument")};
   const bool small = p.isSet(QStringLiteral("small"));
   const int mode = small ? 3 : 2;
   // An option not given keeps the mode's layout file, as the switch to the mode reads it.
@@ -99,15 +101,15 @@ struct SelectorOption {
   bool listEntries;
 };
 const SelectorOption kSelectorOptions[] = {
-    {"count", 0, "Scroll count (\"滚动次数\")", true},
-    {"brightness", 1, "Character brightness (\"字符亮度\")", true},
-    {"background", 2, "Background bar effect (\"背景条效果\")", true},
-    {"bar-above", 3, "Background bar height above the text (\"背景条上部高度\")", false},
-    {"bar-below", 4, "Background bar height below the text (\"背景条下部高度\")", false},
-    {"speed", 5, "Scroll speed (\"滚动速度\")", true},
-    {"x", 6, "Horizontal offset (\"水平偏移\")", false},
-    {"video", 7, "Video source (\"视频选择\", not shown in the window)", true},
-    {"no-video", 8, "Without video input switch to (\"无视频输入自动切换为\", not shown in the window)", true},
+    {"count", 0, QT_TRANSLATE_NOOP("Cli", "Scroll count (\"滚动次数\")"), true},
+    {"brightness", 1, QT_TRANSLATE_NOOP("Cli", "Character brightness (\"字符亮度\")"), true},
+    {"background", 2, QT_TRANSLATE_NOOP("Cli", "Background bar effect (\"背景条效果\")"), true},
+    {"bar-above", 3, QT_TRANSLATE_NOOP("Cli", "Background bar height above the text (\"背景条上部高度\")"), false},
+    {"bar-below", 4, QT_TRANSLATE_NOOP("Cli", "Background bar height below the text (\"背景条下部高度\")"), false},
+    {"speed", 5, QT_TRANSLATE_NOOP("Cli", "Scroll speed (\"滚动速度\")"), true},
+    {"x", 6, QT_TRANSLATE_NOOP("Cli", "Horizontal offset (\"水平偏移\")"), false},
+    {"video", 7, QT_TRANSLATE_NOOP("Cli", "Video source (\"视频选择\", not shown in the window)"), true},
+    {"no-video", 8, QT_TRANSLATE_NOOP("Cli", "Without video input switch to (\"无视频输入自动切换为\", not shown in the window)"), true},
 };
 
 void scrollParamsOptions(QCommandLineParser& p) {
@@ -115,23 +117,23 @@ void scrollParamsOptions(QCommandLineParser& p) {
   for (const SelectorOption& o : kSelectorOptions) {
     const QStringList entries = scrollParamEntries(o.selector);
     const int fallback = kScrollParamDefaults.at(static_cast<size_t>(o.selector));
-    const QString what = QString::fromUtf8(o.what);
+    const QString what = Cli::tr(o.what);
     const QString help = o.listEntries
-                             ? indexHelp(what, entries, kGdcsDefault, fallback)
-                             : QStringLiteral("%1, 0..%2. ").arg(what).arg(entries.size() - 1) + kGdcsDefault.arg(fallback);
+                             ? indexHelp(what, entries, gdcsDefault(), fallback)
+                             : QStringLiteral("%1, 0..%2. ").arg(what).arg(entries.size() - 1) + gdcsDefault().arg(fallback);
     p.addOption({QString::fromLatin1(o.name), help, QStringLiteral("I")});
     if (o.selector == 0)  // the vertical position follows the count, as in the panel
       p.addOption({QStringLiteral("y"),
-                   QStringLiteral("Vertical position (\"滚动垂直位置\"), 0..590. ") + kGdcsDefault.arg(initial.Text16),
+                   Cli::tr("Vertical position (\"滚动垂直位置\"), 0..590. ") + gdcsDefault().arg(initial.Text16),
                    QStringLiteral("N")});
   }
   p.addOption({QStringLiteral("pause"),
-               QStringLiteral("Pause between scroll cycles (\"循环间歇时间(秒)\"), seconds 0..60000. Not saved. "
-                              "Default: %1.")
+               Cli::tr("Pause between scroll cycles (\"循环间歇时间(秒)\"), seconds 0..60000. Not saved. "
+                       "Default: %1.")
                    .arg(initial.Text17),
                QStringLiteral("SECONDS")});
   p.addOption({QStringLiteral("no-save"),
-               QStringLiteral("Send without saving the values to savefiles/GDCS.txt (\"保存\" cleared).")});
+               Cli::tr("Send without saving the values to savefiles/GDCS.txt (\"保存\" cleared).")});
 }
 
 // The block value `Combo7(selector)` gives.
@@ -150,7 +152,7 @@ quint8& selectorField(ScrollParams& params, int selector) {
 }
 
 int runScrollParams(CliSession& s, const QCommandLineParser& p) {
-  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("scroll-params takes no argument")};
+  if (!p.positionalArguments().isEmpty()) throw UsageError{Cli::tr("scroll-params takes no argument")};
   // An option not given keeps what the panel opens with: GDCS.txt, else the initial values.
   ScrollParamsRequest request{s.delivery, openedScrollParams(s.op, s.files)};
   ScrollParams& params = request.params;
@@ -172,12 +174,12 @@ QList<CliCommand> staticCommands() {
       CliCommand{QStringLiteral("static"),
                  QStringLiteral("[--small] [--spacing N] [--x N] [--y N] [--brightness I] [--background I] "
                                 "[--power-on] [--close-after SECONDS] TEXT"),
-                 QStringLiteral("Send a static text in the devices' built-in font."), true, staticOptions, runStatic},
+                 Cli::tr("Send a static text in the devices' built-in font."), true, staticOptions, runStatic},
       CliCommand{QStringLiteral("scroll-params"),
                  QStringLiteral("[--count I] [--y N] [--brightness I] [--background I] [--bar-above N] "
                                 "[--bar-below N] [--speed I] [--x I] [--video I] [--no-video I] [--pause SECONDS] "
                                 "[--no-save]"),
-                 QStringLiteral("Set the devices' scroll parameters (\"设置\" of \"滚动参数设置\")."), true,
+                 Cli::tr("Set the devices' scroll parameters (\"设置\" of \"滚动参数设置\")."), true,
                  scrollParamsOptions, runScrollParams},
   };
 }

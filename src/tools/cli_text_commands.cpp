@@ -16,19 +16,19 @@ QString editorText(const QString& text) {
 }
 
 void scrollOptions(QCommandLineParser& p) {
-  p.addOption({QStringLiteral("small"), QStringLiteral("Small built-in font (send mode 1); the default is the big font.")});
-  p.addOption({QStringLiteral("append"), QStringLiteral("Append to the devices' scrolling message (\"追加发送\") instead of replacing it.")});
+  p.addOption({QStringLiteral("small"), Cli::tr("Small built-in font (send mode 1); the default is the big font.")});
+  p.addOption({QStringLiteral("append"), Cli::tr("Append to the devices' scrolling message (\"追加发送\") instead of replacing it.")});
   p.addOption({QStringLiteral("power-on"),
-               QStringLiteral("Store the text as the devices' power-on scrolling message (\"保存为开机\"); ignored with --append.")});
+               Cli::tr("Store the text as the devices' power-on scrolling message (\"保存为开机\"); ignored with --append.")});
   p.addOption({QStringLiteral("close-after"),
-               QStringLiteral("Seconds 0..60000 after which the devices close the message; 0 (the default) keeps it."),
+               Cli::tr("Seconds 0..60000 after which the devices close the message; 0 (the default) keeps it."),
                QStringLiteral("SECONDS"), QStringLiteral("0")});
-  p.addPositionalArgument(QStringLiteral("TEXT"), QStringLiteral("The message; a line feed stands for a line break."));
+  p.addPositionalArgument(QStringLiteral("TEXT"), Cli::tr("The message; a line feed stands for a line break."));
 }
 
 int runScroll(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
-  if (args.size() != 1) throw UsageError{QStringLiteral("scroll takes exactly one TEXT argument")};
+  if (args.size() != 1) throw UsageError{Cli::tr("scroll takes exactly one TEXT argument")};
   ScrollTextRequest request;
   request.delivery = s.delivery;
   request.text = editorText(args[0]);
@@ -44,7 +44,7 @@ int runScroll(CliSession& s, const QCommandLineParser& p) {
 QList<CliCommand> textCommands() {
   return {CliCommand{QStringLiteral("scroll"),
                      QStringLiteral("[--small] [--append] [--power-on] [--close-after SECONDS] TEXT"),
-                     QStringLiteral("Send a scrolling message in the devices' built-in font."), true, scrollOptions,
+                     Cli::tr("Send a scrolling message in the devices' built-in font."), true, scrollOptions,
                      runScroll}};
 }
 

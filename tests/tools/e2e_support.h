@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
 #include "support/simulator_process.h"
@@ -19,6 +20,10 @@ struct CtlResult {
 
 inline CtlResult runCaptionctl(const QStringList& args) {
   QProcess p;
+  // The help and usage errors these tests read are the English ones, whatever the locale here.
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  p.setProcessEnvironment(env);
   p.setProgram(QStringLiteral(CAPTIONCTL_PATH));
   p.setArguments(args);
   p.setStandardInputFile(QProcess::nullDevice());

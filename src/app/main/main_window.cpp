@@ -13,6 +13,7 @@
 #include "app/shapes.h"
 #include "app/twips.h"
 #include "app/widget_helpers.h"
+#include "l10n/language.h"
 
 namespace caption::app {
 
@@ -49,6 +50,8 @@ void useStationLook() {
   }
   QApplication::setFont(stationFont());
 }
+
+bool useStationLanguage() { return l10n::installQtTranslations(l10n::Language::Chinese); }
 
 QColor inactiveBorderColor() { return QColor(212, 208, 200); }
 

@@ -41,6 +41,11 @@ QFont stationFont();
 // is when that style is missing), and stationFont() for every window and message box. A style
 // the user chose (-style on the command line, QT_STYLE_OVERRIDE) is kept.
 void useStationLook();
+// The language of Qt's own texts in the windows (the standard buttons of message boxes, the file
+// dialogs): Chinese, as the window's own texts are, in every locale. Call after the command line
+// is read (its help and errors follow the locale). False when Qt's translations
+// (qt6-translations-l10n) are not installed: those texts stay English.
+bool useStationLanguage();
 // Background of the window and of the layout row (a light neutral grey).
 QColor inactiveBorderColor();
 // Background of the open other-functions panel.
