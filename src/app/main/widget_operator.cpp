@@ -88,14 +88,26 @@ WidgetOperator::WidgetOperator(MainWindow& window)
 
 WidgetOperator::~WidgetOperator() = default;
 
+QWidget* WidgetOperator::boxOwner() const {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) return modal;
+  // A window of the station that is not the main window: one of its own (its parent chain
+  // reaches the main window).
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* w = active; w != nullptr; w = w->parentWidget())
+    if (w == &window_) return active->isVisible() ? active : &window_;
+  return &window_;
+}
+
 Answer WidgetOperator::ask(const Message& message) {
   shown.append(message);
   if (beforeAsk) beforeAsk(message);
+  QWidget* owner = boxOwner();
+  lastOwner_ = owner;
   if (answerer) return answerer(message);
 
   const bool yesNo = message.buttons == Buttons::YesNo;
   QMessageBox box(boxIcon(message.icon), message.title, message.text,
-                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, &window_);
+                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
   setCaption(&box, message.title);
   fitTitle(box, message.title);
   if (yesNo) {
