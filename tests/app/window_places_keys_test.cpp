@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 
 #include "app/main/picture_panel.h"
 #include "app/monitor/line_monitor_window.h"
@@ -285,6 +286,29 @@ TEST_F(WindowPlacesKeysTest, TheEntryDialogsBoxesBelongToTheDialog) {
   EXPECT_EQ(app->op().shown.last().text, QStringLiteral("缺少要发送的文字"));
   EXPECT_EQ(app->op().lastOwner(), &dialog);
   dialog.reject();
+}
+
+// A box that came up over the main window before the window manager placed it follows the
+// window to where it goes.
+TEST_F(WindowPlacesKeysTest, ABoxFollowsTheMainWindowWhenItIsPlaced) {
+  start();
+  app->op().answerer = nullptr;  // a real box
+  w().move(0, 0);
+  QPoint boxCentre, windowCentre;
+  bool seen = false;
+  QTimer::singleShot(0, &w(), [&] { w().move(40, 60); });
+  QTimer::singleShot(200, &w(), [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    seen = true;
+    boxCentre = box->frameGeometry().center();
+    windowCentre = w().frameGeometry().center();
+    box->close();
+  });
+  tell(app->op(), Icon::Information, QString(), QStringLiteral("提示"));
+  ASSERT_TRUE(seen);
+  EXPECT_LE((boxCentre - windowCentre).manhattanLength(), 4)
+      << boxCentre.x() << "," << boxCentre.y() << " over " << windowCentre.x() << "," << windowCentre.y();
 }
 
 // ---- the line monitor ----

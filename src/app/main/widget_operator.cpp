@@ -39,6 +39,28 @@ void fitTitle(QMessageBox& box, const QString& title) {
                 grid->columnCount());
 }
 
+// Keeps a box centred over its owner while the owner moves: a box asked for at start-up comes
+// up before the window manager has placed the main window, which then moves away from under it.
+class FollowOwner final : public QObject {
+ public:
+  FollowOwner(QWidget& box, QWidget& owner) : box_(box), owner_(owner) { owner_.installEventFilter(this); }
+  ~FollowOwner() override { owner_.removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &owner_ && event->type() == QEvent::Move && box_.isVisible()) {
+      const QRect frame = box_.frameGeometry();
+      box_.move(owner_.frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+      keepOnScreen(&box_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& box_;
+  QWidget& owner_;
+};
+
 bool isUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -117,6 +139,7 @@ Answer WidgetOperator::ask(const Message& message) {
   } else {
     box.setDefaultButton(QMessageBox::Ok);
   }
+  const FollowOwner follow(box, *owner);
   const int pressed = box.exec();
   if (!yesNo) return Answer::Ok;
   return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
