@@ -12,6 +12,7 @@ namespace caption {
 void LineRecorder::record(const LineEvent& event) {
   QMutexLocker lock(&mutex_);
   events_.append(event);
+  if (events_.size() > kMaxEvents) events_.removeFirst();
   arrived_.wakeAll();
 }
 
@@ -58,10 +59,21 @@ QString rowText(const LineRow& row) {
   return line;
 }
 
+QString logRowText(const LineRow& row) {
+  return row.date.isEmpty() ? rowText(row) : row.date + QLatin1Char(' ') + rowText(row);
+}
+
+bool rowConcerns(const LineRow& row, int address) {
+  if (row.address == address || row.queue.contains(address)) return true;
+  return row.toAll && address != 0xFF;
+}
+
 LineRow LineRowMaker::make(const LineEvent& e) {
   LineRow row;
   row.epochMs = e.atMs + offsetMs_;
-  row.time = QDateTime::fromMSecsSinceEpoch(row.epochMs, zone_).toString(QStringLiteral("HH:mm:ss.zzz"));
+  const QDateTime at = QDateTime::fromMSecsSinceEpoch(row.epochMs, zone_);
+  row.time = at.toString(QStringLiteral("HH:mm:ss.zzz"));
+  row.date = at.toString(QStringLiteral("yyyy-MM-dd"));
   row.port = QStringLiteral("%1 %2").arg(e.port).arg(e.baud);
   row.pauseMs = e.pauseMs;
   row.hex = foldedHex(e.bytes);
@@ -87,11 +99,11 @@ LineRow LineRowMaker::make(const LineEvent& e) {
       break;
     case LineEvent::Kind::Timeout:
       row.direction = QStringLiteral("超时");
-      d = decoder_.timedOut(e.expected);
+      d = decoder_.timedOut(e.expected, e.got);
       if (e.overrun)
-        d.meaning += QStringLiteral(", %1 arrived and more kept coming: given up").arg(e.got);
+        d.meaning += QStringLiteral(", more kept coming: given up");
       else
-        d.meaning += QStringLiteral(", %1 arrived, silent over %2 ms").arg(e.got).arg(e.timeoutMs);
+        d.meaning += QStringLiteral(", silent over %1 ms").arg(e.timeoutMs);
       break;
     case LineEvent::Kind::LinkError:
       row.direction = QStringLiteral("错误");
@@ -103,6 +115,8 @@ LineRow LineRowMaker::make(const LineEvent& e) {
   row.address = d.address;
   row.meaning = d.meaning;
   row.damaged = d.damaged;
+  row.queue = d.queue;
+  row.toAll = d.toAll;
   if (d.command >= 0) row.kind = commandHead(static_cast<quint8>(d.command));
   else if (e.kind == LineEvent::Kind::Timeout) row.kind = QStringLiteral("超时");
   else if (e.kind == LineEvent::Kind::LinkError) row.kind = QStringLiteral("错误");

@@ -17,6 +17,9 @@ namespace caption {
 
 class LineRecorder final : public LineTap {
  public:
+  // The most events kept between two takes; older ones drop off (nobody took them in time).
+  static constexpr qsizetype kMaxEvents = 20000;
+
   void record(const LineEvent& event) override;
   // Takes every event recorded so far, oldest first.
   QList<LineEvent> takeAll();
@@ -43,7 +46,14 @@ struct LineRow {
   QString hex;          // the bytes, folded when long
   qint64 pauseMs = -1;  // since the event before it
   bool damaged = false;
+  QString date;         // "yyyy-MM-dd", the day of `time`
+  QList<int> queue;     // the queued addresses of the frame the row belongs to
+  bool toAll = false;   // to every device (address 255 without a queue), or an answer to such a query
 };
+
+// Whether a row concerns device `address`: its own address, a member of its queue, or a row
+// that went to every device.
+bool rowConcerns(const LineRow& row, int address);
 
 // The hex of `bytes`, spaced; longer than `limit` bytes: the first 16, "…", the last 4 and the
 // count ("5A 5B FF 91 … 00 00 00 00 (4096 字节)").
@@ -52,6 +62,9 @@ QString foldedHex(const QByteArray& bytes, qsizetype limit = 32);
 // A row as one line of text, for copying, the log file and captionctl --trace:
 // time, direction, port, pause, meaning, hex, separated by two spaces.
 QString rowText(const LineRow& row);
+// A row as a line of the log file: rowText with the date before the time (one space between),
+// so that a log read days later still says when.
+QString logRowText(const LineRow& row);
 
 class LineRowMaker {
  public:

@@ -21,6 +21,12 @@ QString checkText(DecodedRow& row, quint8 got, quint8 want) {
   return QStringLiteral(", check bad (%1, expected %2)").arg(hexByte(got), hexByte(want));
 }
 
+QList<int> queueList(const QByteArray& queue) {
+  QList<int> list;
+  for (char a : queue) list.append(static_cast<quint8>(a));
+  return list;
+}
+
 QString queueText(const QByteArray& queue) {
   QStringList items;
   for (char a : queue) items.append(QString::number(static_cast<quint8>(a)));
@@ -104,8 +110,36 @@ QString frameFields(const FrameMessage& m) {
 
 }  // namespace
 
+QString commandName(int command) {
+  switch (command) {
+    case 0x10: return QStringLiteral("读版本");
+    case 0x11: return QStringLiteral("写地址");
+    case 0x12: return QStringLiteral("读地址");
+    case 0x13: return QStringLiteral("显示项目");
+    case 0x15: return QStringLiteral("重启/清除开机内容");
+    case 0x16: return QStringLiteral("在线检测");
+    case 0x17: return QStringLiteral("改波特率");
+    case 0x19: return QStringLiteral("开关字幕");
+    case 0x20: return QStringLiteral("滚动参数");
+    case 0x22: return QStringLiteral("滚动字幕");
+    case 0x23: return QStringLiteral("静止字幕");
+    case 0x24: return QStringLiteral("自动关闭");
+    case 0x80: return QStringLiteral("开机滚动字幕");
+    case 0x84: return QStringLiteral("读字幕信息");
+    case 0x88: return QStringLiteral("静止图片");
+    case 0x89: return QStringLiteral("台标/二维码/服务读取");
+    case 0x8B: return QStringLiteral("图片参数");
+    case 0x90: return QStringLiteral("读静止字幕");
+    case 0x91: return QStringLiteral("下载字库");
+    case 0xD2: return QStringLiteral("发送校验");
+    default: return {};
+  }
+}
+
 void LineDecoder::reset() {
   current_ = FrameMessage{};
+  queue_.clear();
+  toAll_ = false;
   blockSizes_.clear();
   query_ = -1;
   queryAddress_ = -1;
@@ -129,7 +163,7 @@ DecodedRow LineDecoder::written(const QByteArray& bytes) {
 DecodedRow LineDecoder::frameRow(const QByteArray& f) {
   reset();
   current_ = FrameMessage{at(f, 2), at(f, 3), f, {}};
-  DecodedRow row{at(f, 3), at(f, 2), {}, false};
+  DecodedRow row{at(f, 3), at(f, 2), {}, false, {}, false};
   const FrameShape shape = shapeOf(f);
   if (f.size() < shape.fixed) {
     row.damaged = true;
@@ -140,7 +174,13 @@ DecodedRow LineDecoder::frameRow(const QByteArray& f) {
   }
   row.meaning = frameFields(current_);
   const int queued = shape.queueCountAt >= 0 ? at(f, shape.queueCountAt) : 0;
-  if (shape.queueInside && queued > 0) row.meaning += QStringLiteral(" queue ") + queueText(f.mid(shape.fixed));
+  if (shape.queueInside && queued > 0) {
+    row.meaning += QStringLiteral(" queue ") + queueText(f.mid(shape.fixed));
+    queue_ = queueList(f.mid(shape.fixed));
+  }
+  toAll_ = at(f, 2) == 0xFF && queued == 0;
+  row.queue = queue_;
+  row.toAll = toAll_;
   if (shape.checkAt >= 0) row.meaning += checkText(row, at(f, shape.checkAt), XorCheck(f, 4, shape.checkAt));
   const qsizetype want = shape.fixed + (shape.queueInside ? queued : 0);
   if (f.size() != want) {
@@ -174,12 +214,13 @@ DecodedRow LineDecoder::blockRow(const QByteArray& b) {
   const int blocksBefore = static_cast<int>(current_.blocks.size());
   current_.blocks.append(b);
   const QByteArray& f = current_.frame;
-  DecodedRow row{current_.command, current_.address, commandHead(current_.command) + QLatin1Char(' '), false};
+  DecodedRow row{current_.command, current_.address, commandHead(current_.command) + QLatin1Char(' '), false, {}, false};
   const FrameShape shape = shapeOf(f);
   const bool queueBlock = !shape.queueInside && shape.queueCountAt >= 0 && blocksBefore == 0 &&
                           at(f, shape.queueCountAt) > 0;
   if (queueBlock) {
     row.meaning += QStringLiteral("queue ") + queueText(b);
+    queue_ = queueList(b);
   } else if (b.isEmpty()) {
     row.meaning += QStringLiteral("empty block");
   } else {
@@ -189,6 +230,8 @@ DecodedRow LineDecoder::blockRow(const QByteArray& b) {
     row.damaged = true;
     row.meaning += QStringLiteral(" (%1 bytes where %2 belong)").arg(b.size()).arg(want);
   }
+  row.queue = queue_;
+  row.toAll = toAll_;
   return row;
 }
 
@@ -239,11 +282,17 @@ QString LineDecoder::contentBlockText(const QByteArray& b, int blocksBefore, Dec
   return text;
 }
 
-DecodedRow LineDecoder::timedOut(int expected) {
-  DecodedRow row{query_, queryAddress_, {}, true};
-  row.meaning = query_ < 0 ? QStringLiteral("timeout: %1 bytes expected, no query").arg(expected)
-                           : QStringLiteral("timeout: no answer to %1 from %2 (%3 bytes expected)")
-                                 .arg(commandHead(static_cast<quint8>(query_))).arg(queryAddress_).arg(expected);
+DecodedRow LineDecoder::timedOut(int expected, int got) {
+  DecodedRow row{query_, queryAddress_, {}, true, {}, query_ >= 0 && queryAddress_ == 0xFF};
+  const QString query = query_ < 0 ? QString()
+                                   : QStringLiteral("%1 from %2").arg(commandHead(static_cast<quint8>(query_))).arg(queryAddress_);
+  if (got > 0)  // answers came, but not the count the read takes (several devices answering, say)
+    row.meaning = query_ < 0 ? QStringLiteral("count mismatch: %1 bytes arrived where %2 belong, no query").arg(got).arg(expected)
+                             : QStringLiteral("count mismatch: %1 bytes arrived for %2 where %3 belong, not taken")
+                                   .arg(got).arg(query).arg(expected);
+  else
+    row.meaning = query_ < 0 ? QStringLiteral("timeout: %1 bytes expected, no query").arg(expected)
+                             : QStringLiteral("timeout: no answer to %1 (%2 bytes expected)").arg(query).arg(expected);
   query_ = -1;
   replyStep_ = 0;
   return row;

@@ -6,6 +6,7 @@
 // Pure and total: any bytes give a row; unknown or damaged bytes show as hex with the reason.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "protocol/frame_decoder.h"
@@ -18,7 +19,12 @@ struct DecodedRow {
   int address = -1;  // the device address they concern, -1 when unknown
   QString meaning;   // one line
   bool damaged = false;  // unknown bytes, a wrong length or a wrong check byte
+  QList<int> queue;      // the queued addresses of the frame the bytes belong to
+  bool toAll = false;    // sent to every device (address 255 without a queue), or answering such a query
 };
+
+// The command's short name in the window's language ("滚动字幕" for 0x22); empty when unknown.
+QString commandName(int command);
 
 class LineDecoder {
  public:
@@ -26,8 +32,10 @@ class LineDecoder {
   DecodedRow written(const QByteArray& bytes);
   // One counted reply, read as the answer to the last query.
   DecodedRow replied(const QByteArray& bytes);
-  // A counted read of `expected` bytes that saw too few: names the query that went unanswered.
-  DecodedRow timedOut(int expected);
+  // A counted read of `expected` bytes that saw another count (`got`, none by default) before
+  // the line fell silent: names the query that went unanswered or was answered by a count the
+  // read does not take.
+  DecodedRow timedOut(int expected, int got = 0);
   // Forgets the frame and the query (the link closed, or a new operation began).
   void reset();
 
@@ -44,6 +52,8 @@ class LineDecoder {
   QList<qsizetype> blockSizes_;    // the blocks still expected after it (-1: size unknown)
   int query_ = -1;                 // the command of the last query, -1 when none waits
   int queryAddress_ = -1;
+  QList<int> queue_;               // the queue of the frame being written
+  bool toAll_ = false;             // the frame being written goes to every device
   int queryDetail_ = 0;            // the channel, the service read kind or the font block
   int replyStep_ = 0;              // 0 the first counted reply to the query, 1 the second
   quint16 announced_ = 0;          // the length the first reply announced

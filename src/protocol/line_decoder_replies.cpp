@@ -47,19 +47,19 @@ DecodedRow LineDecoder::replied(const QByteArray& bytes) {
     case 0x84: case 0x90:
       return twoStepAnswer(bytes, to);
     case 0x89: {
-      DecodedRow row{query_, queryAddress_, {}, false};
+      DecodedRow row{query_, queryAddress_, {}, false, {}, queryAddress_ == 0xFF};
       row.meaning = to + QStringLiteral("service read kind %1, %2 bytes: %3").arg(queryDetail_).arg(bytes.size()).arg(HexReply(bytes.left(32))) +
                     (bytes.size() > 32 ? QStringLiteral("…") : QString());
       query_ = -1;
       return row;
     }
     default:
-      return DecodedRow{-1, -1, QStringLiteral("answer with no query: %1").arg(HexReply(bytes.left(64))), true};
+      return DecodedRow{-1, -1, QStringLiteral("answer with no query: %1").arg(HexReply(bytes.left(64))), true, {}, false};
   }
 }
 
 DecodedRow LineDecoder::oneByteAnswer(const QByteArray& bytes, const QString& to) {
-  DecodedRow row{query_, queryAddress_, {}, false};
+  DecodedRow row{query_, queryAddress_, {}, false, {}, queryAddress_ == 0xFF};
   const int query = query_;
   query_ = -1;
   if (bytes.size() != 1) return wrongLength(row, bytes, 1);
@@ -89,7 +89,7 @@ DecodedRow LineDecoder::oneByteAnswer(const QByteArray& bytes, const QString& to
 }
 
 DecodedRow LineDecoder::twoStepAnswer(const QByteArray& bytes, const QString& to) {
-  DecodedRow row{query_, queryAddress_, {}, false};
+  DecodedRow row{query_, queryAddress_, {}, false, {}, queryAddress_ == 0xFF};
   const bool status = query_ == 0x84;
   if (replyStep_ == 0) {
     const qsizetype want = status ? 3 : 4;

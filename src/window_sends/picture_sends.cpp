@@ -31,6 +31,27 @@ Task<Result> sendPicture(PictureContext pctx, Job job) {
 void keepResult(Station& station, const Result& result, bool onPicture) {
   if (result.target) station.target = *result.target;
   if (result.countdownStarted) startCountdown(station, onPicture);
+  keepDeliveryOutcome(station, result);
+}
+
+QString deliveryOutcomeLine(const AddressTarget& target, const QByteArray& failed) {
+  const QByteArray asked = target.QueueCount() > 0 ? target.AddressQueue : QByteArray(1, static_cast<char>(target.TargetAddress));
+  if (failed.isEmpty())
+    return asked.size() == 1 ? QStringLiteral("发送校验：地址 %1 已确认收到").arg(static_cast<quint8>(asked[0]))
+                             : QStringLiteral("发送校验：全部 %1 台已确认收到").arg(asked.size());
+  QStringList silent;
+  for (char a : failed) silent << QString::number(static_cast<quint8>(a));
+  return QStringLiteral("发送校验：%1 台中 %2 台未确认收到：地址 %3")
+      .arg(asked.size())
+      .arg(failed.size())
+      .arg(silent.join(QStringLiteral(", ")));
+}
+
+void keepDeliveryOutcome(Station& station, const Result& result) {
+  if (result.outcome != Outcome::Done || !station.Check1 || !result.target) return;
+  const AddressTarget& target = *result.target;
+  if (target.TargetAddress == kBroadcast && target.QueueCount() == 0) return;  // never checked
+  station.Label19 = deliveryOutcomeLine(target, result.failedAddresses);
 }
 
 QString PickPictureFile(const PictureContext& pctx) {

@@ -43,6 +43,14 @@ Task<Result> LogoDownload(PictureContext pctx);
 
 // What the window keeps of a send's result: the resolved target as the shared one, and the
 // countdown in `Text15` (onPicture) or `Text18` when the send set an auto-close time.
+// Besides, the delivery check's outcome goes to the last-operation line (keepDeliveryOutcome).
 void keepResult(Station& station, const Result& result, bool onPicture);
+
+// The delivery check's outcome in one line: "发送校验：全部 3 台已确认收到", "发送校验：地址 7 已确认收到",
+// or "发送校验：3 台中 1 台未确认收到：地址 12" (the addresses in target order).
+QString deliveryOutcomeLine(const AddressTarget& target, const QByteArray& failed);
+// After a send that ran to its end with the check on and a target other than every device,
+// `Label19` (the last-operation line) says the check's outcome; the box of the failures stays.
+void keepDeliveryOutcome(Station& station, const Result& result);
 
 }  // namespace caption

@@ -1,5 +1,6 @@
 #include "window_sends/scroll_params.h"
 
+#include "window_sends/picture_sends.h"
 #include "window_sends/requests.h"
 #include "window_model/validation.h"
 
@@ -29,6 +30,7 @@ Task<Outcome> SendScrollParams(Context& ctx) {
       onLine(ctx, [files, request](const SendContext& line) { return SendAndSaveScrollParams(line, *files, request); });
   const Result result = co_await sent;
   if (result.target) st.target = *result.target;
+  keepDeliveryOutcome(st, result);
   co_return result.outcome;
 }
 

@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 
 #include "app/main/form2.h"
+#include "app/twips.h"
+
+#include <QPushButton>
 
 namespace caption::app {
 namespace {
@@ -38,7 +41,12 @@ TEST(Form2, ReportShowsTitleAndTextReadOnly) {
             QStringLiteral("          以下是地址码为 3 的字幕信息\n\n滚动字体尺寸：大号"));
   EXPECT_FALSE(form.splashLabel()->isVisible());
   EXPECT_EQ(form.richTextBox1()->size(), QSize(553, 573));  // 8300 x 8600 twips
-  EXPECT_EQ(form.size(), QSize(569, 589));                  // plus 120 twips around
+  // Plus 120 twips around, and the row of "关闭" (375 twips and a margin) below the box.
+  EXPECT_EQ(form.size(), QSize(569, px(120 + 8600 + 120 + 375 + 120)));
+  EXPECT_TRUE(form.closeButton()->isVisible());
+  EXPECT_EQ(form.closeButton()->text(), QStringLiteral("关闭"));
+  EXPECT_GT(form.closeButton()->y(), form.richTextBox1()->geometry().bottom());
+  EXPECT_LE(form.closeButton()->geometry().bottom(), form.height());
 
   // Another report, another box size; the splash returns when asked.
   form.showReport(QStringLiteral("获得指定地址的静止字幕信息"), QStringLiteral("中文"),

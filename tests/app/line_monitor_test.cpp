@@ -88,17 +88,29 @@ TEST_F(LineMonitorTest, ShowsEveryWriteAndReplyOfASendDecoded) {
 TEST_F(LineMonitorTest, FiltersByAddressAndKind) {
   start();
   sendScroll(QStringLiteral("AB"));
+  // Device 9: the frame that queues it (the frame and its two blocks), its query and the
+  // timeout of its query.
   mon().addressBox()->setText(QStringLiteral("9"));
   QStringList rows = shownMeanings();
-  ASSERT_EQ(rows.size(), 2) << rows.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(rows[0], QStringLiteral("0xD2 delivery query to 9"));
+  ASSERT_EQ(rows.size(), 5) << rows.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(rows[0], QStringLiteral("0x22 scroll to 255 replace queue [1,2,9], check ok"));
+  EXPECT_EQ(rows[1], QStringLiteral("0x22 size: big, 4 code bytes"));
+  EXPECT_TRUE(rows[2].startsWith(QStringLiteral("0x22 text: AB")));
+  EXPECT_EQ(rows[3], QStringLiteral("0xD2 delivery query to 9"));
+  EXPECT_TRUE(rows[4].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9")));
+  // Device 5 is not in the queue: nothing of it.
+  mon().addressBox()->setText(QStringLiteral("5"));
+  EXPECT_TRUE(shownMeanings().isEmpty()) << shownMeanings().join(QLatin1Char('\n')).toStdString();
   mon().addressBox()->clear();
-  const int kind = mon().kindBox()->findText(QStringLiteral("0x22"));
+  // The kinds carry the command's name beside its code; the filter takes the code.
+  const int kind = mon().kindBox()->findData(QStringLiteral("0x22"));
   ASSERT_GT(kind, 0);
+  EXPECT_EQ(mon().kindBox()->itemText(kind), QStringLiteral("0x22 滚动字幕"));
+  EXPECT_EQ(mon().kindBox()->itemText(mon().kindBox()->findData(QStringLiteral("0xD2"))), QStringLiteral("0xD2 发送校验"));
   mon().kindBox()->setCurrentIndex(kind);
   EXPECT_EQ(shownMeanings().size(), 3);
   for (const QString& r : shownMeanings()) EXPECT_TRUE(r.startsWith(QStringLiteral("0x22 "))) << r.toStdString();
-  mon().kindBox()->setCurrentIndex(mon().kindBox()->findText(QStringLiteral("0xD2")));
+  mon().kindBox()->setCurrentIndex(mon().kindBox()->findData(QStringLiteral("0xD2")));
   const QStringList delivery = shownMeanings();
   ASSERT_EQ(delivery.size(), 6);  // three queries, two answers and the timeout of its query
   EXPECT_TRUE(delivery[5].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9")));
@@ -125,10 +137,10 @@ TEST_F(LineMonitorTest, CopiesAndSavesTheShownRowsAsText) {
   mon().addressBox()->setText(QStringLiteral("1"));
   QTest::mouseClick(mon().copyButton(), Qt::LeftButton);
   const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-  ASSERT_EQ(copied.size(), 2);
-  EXPECT_TRUE(copied[0].contains(QStringLiteral("  发送  sim:1,2 115200  +")));
-  EXPECT_TRUE(copied[0].endsWith(QStringLiteral("0xD2 delivery query to 1  [5A 5B 01 D2]"))) << copied[0].toStdString();
-  EXPECT_TRUE(copied[1].endsWith(QStringLiteral("0xD2 from 1: content arrived (00)  [00]"))) << copied[1].toStdString();
+  ASSERT_EQ(copied.size(), 5);  // the queued frame's three rows, the query and its answer
+  EXPECT_TRUE(copied[3].contains(QStringLiteral("  发送  sim:1,2 115200  +")));
+  EXPECT_TRUE(copied[3].endsWith(QStringLiteral("0xD2 delivery query to 1  [5A 5B 01 D2]"))) << copied[3].toStdString();
+  EXPECT_TRUE(copied[4].endsWith(QStringLiteral("0xD2 from 1: content arrived (00)  [00]"))) << copied[4].toStdString();
 
   const QString path = QDir(dir.path()).filePath(QStringLiteral("rows.txt"));
   mon().chooseSaveFile = [&] { return path; };
@@ -148,7 +160,11 @@ TEST_F(LineMonitorTest, TheLogSwitchWritesTheSameRowsUnderTheProgramDirectory) {
   mon().logBox()->setChecked(true);
   QTest::mouseClick(mon().clearButton(), Qt::LeftButton);
   sendScroll(QStringLiteral("CD"));
-  EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))), mon().shownText(false));
+  // The same rows, each with its date before its time.
+  QString dated;
+  for (const QString& line : mon().shownText(false).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+    dated += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd ")) + line + QStringLiteral("\r\n");
+  EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))), dated);
   mon().logBox()->setChecked(false);
   sendScroll(QStringLiteral("EF"));
   EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))).count(QStringLiteral("\r\n")), 9);

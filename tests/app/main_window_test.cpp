@@ -71,7 +71,7 @@ const std::vector<Placement>& placements() {
       {"Command4", [](const MainWindow& m) { return m.command4(); }, nullptr,
        QStringLiteral("帮助"), QRect(576, 60, 41, 25)},
       {"Check1", [](const MainWindow& m) { return m.check1(); }, nullptr,
-       QStringLiteral("发送后校验是否成功"), QRect(624, 64, -1, -1)},
+       QStringLiteral("发送后校验是否成功"), QRect(624, 58, -1, -1)},
       // the text panel
       {"Frame4", frame4, nullptr, QStringLiteral("滚动界面"), QRect(8, 68, 780, 161)},
       {"RichTextBox1(0)", [](const MainWindow& m) { return m.richTextBox1(); }, frame4,
@@ -178,7 +178,10 @@ TEST(MainWindow, AddressModeRowInItsOrderWithQueueChosen) {
   EXPECT_TRUE(window.option2(2)->isChecked());
   EXPECT_FALSE(window.option2(0)->isChecked());
   EXPECT_TRUE(window.check1()->isChecked());
-  // Check1 lies over Frame4's upper edge and hides it with the window's background.
+  // Check1 lies just above the line of Frame4's upper edge (half a caption below its top), not
+  // on it, and hides the frame's end with the window's background.
+  EXPECT_LT(window.check1()->geometry().bottom(),
+            window.frame4()->y() + QFontMetrics(window.frame4()->font()).height() / 2);
   EXPECT_TRUE(window.check1()->autoFillBackground());
   EXPECT_EQ(window.check1()->palette().color(window.check1()->backgroundRole()),
             inactiveBorderColor());

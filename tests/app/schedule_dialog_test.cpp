@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeEdit>
+#include <QTimeZone>
 #include <QTest>
 
 #include "app/schedule/schedule_entry_dialog.h"
@@ -142,7 +145,7 @@ TEST(EntryDialog, RefusesAnEntryWithAProblem) {
       {"bad exdate",
        [](EntryDialog& d) {
          for (QLineEdit* edit : d.findChildren<QLineEdit*>())
-           if (edit->placeholderText().startsWith(QStringLiteral("2026-12-25"))) edit->setText(QStringLiteral("圣诞"));
+           if (edit->placeholderText().contains(QStringLiteral("2026-12-25"))) edit->setText(QStringLiteral("圣诞"));
        }},
   };
   for (const Row& r : rows) {
@@ -154,6 +157,83 @@ TEST(EntryDialog, RefusesAnEntryWithAProblem) {
     EXPECT_EQ(op.shown.size(), before + 1) << r.what;
     EXPECT_NE(dialog.result(), QDialog::Accepted) << r.what;
   }
+}
+
+// The time zone box names this computer's zone and offers the common zones by their cities;
+// the entry keeps the zone's name, none for this computer's.
+TEST(EntryDialog, TheTimeZoneBoxSaysThisComputersZoneAndNamesCities) {
+  CountingOperator op;
+  EntryDialog dialog(op);
+  QComboBox* zone = dialog.zoneBox();
+  ASSERT_FALSE(zone->isEditable());
+  EXPECT_EQ(zone->itemData(0).toString(), QString());
+  EXPECT_TRUE(zone->itemText(0).startsWith(QStringLiteral("本机时区（") + QString::fromUtf8(QTimeZone::systemTimeZoneId())))
+      << zone->itemText(0).toStdString();
+  const int shanghai = zone->findData(QStringLiteral("Asia/Shanghai"));
+  ASSERT_GT(shanghai, 0);
+  EXPECT_TRUE(zone->itemText(shanghai).startsWith(QStringLiteral("北京/上海（Asia/Shanghai，UTC+08:00）")))
+      << zone->itemText(shanghai).toStdString();
+  EXPECT_LT(shanghai, zone->findData(QStringLiteral("Africa/Abidjan")));  // the common ones first
+
+  for (const QString& id : {QString(), QStringLiteral("Asia/Shanghai"), QStringLiteral("Europe/London"),
+                            QStringLiteral("America/Argentina/Salta"), QStringLiteral("Mars/Olympus")}) {
+    Entry e = base(QStringLiteral("条目"));
+    e.content.text = QStringLiteral("文字");
+    e.timeZone = id;
+    dialog.setEntry(e);
+    EXPECT_EQ(dialog.entry().timeZone, id) << id.toStdString();
+  }
+  EXPECT_TRUE(dialog.problem().startsWith(QStringLiteral("未知的时区")));  // the unknown one is kept and said
+}
+
+// What the boxes show before anything is typed reads as an example, never as a value.
+TEST(EntryDialog, PlaceholdersReadAsExamples) {
+  CountingOperator op;
+  EntryDialog dialog(op);
+  for (QLineEdit* box : {dialog.queueEdit(), dialog.addressesEdit(), dialog.exdatesEdit(), dialog.ruleEdit()})
+    EXPECT_TRUE(box->placeholderText().startsWith(QStringLiteral("例如 "))) << box->placeholderText().toStdString();
+}
+
+// The dialog's reasons name what the operator sees: no field names of the file, the date format.
+TEST(EntryDialog, ReasonsNameWhatTheOperatorSees) {
+  CountingOperator op;
+  EntryDialog dialog(op);
+  Entry e = base(QStringLiteral("条目"));
+  dialog.setEntry(e);  // a scrolling text without its text
+  EXPECT_EQ(dialog.problem(), QStringLiteral("缺少要发送的文字"));
+  e.content.text = QStringLiteral("文字");
+  dialog.setEntry(e);
+  dialog.exdatesEdit()->setText(QStringLiteral("12/25"));
+  const QString exdates = dialog.problem();
+  EXPECT_TRUE(exdates.startsWith(QStringLiteral("排除日期格式有误：")));
+  EXPECT_TRUE(exdates.contains(QStringLiteral("2026-12-25")) && exdates.contains(QStringLiteral("07:30")))
+      << exdates.toStdString();
+}
+
+// Selecting the whole end time and typing a new one gives the time typed.
+TEST(EntryDialog, TypingOverTheSelectedEndTimeGivesThatTime) {
+  CountingOperator op;
+  EntryDialog dialog(op);
+  Entry e = base(QStringLiteral("条目"));
+  e.content.text = QStringLiteral("文字");
+  e.end = WindowEnd{0, QTime(9, 0)};
+  dialog.setEntry(e);
+  for (const char* typed : {"10:30", "1030", "23:05"}) {
+    dialog.endTimeEdit()->setFocus();
+    dialog.endTimeEdit()->selectAll();
+    QTest::keyClicks(dialog.endTimeEdit(), QString::fromLatin1(typed));
+    const QString digits = QString::fromLatin1(typed).remove(QLatin1Char(':'));
+    EXPECT_EQ(dialog.endTimeEdit()->time(), QTime(digits.left(2).toInt(), digits.mid(2).toInt())) << typed;
+  }
+}
+
+// A tab typed in the text box moves on to the next box: the text keeps no tab.
+TEST(EntryDialog, TabLeavesTheTextBox) {
+  CountingOperator op;
+  EntryDialog dialog(op);
+  dialog.textEdit()->setPlainText(QStringLiteral("早安"));
+  QTest::keyClick(dialog.textEdit(), Qt::Key_Tab);
+  EXPECT_EQ(dialog.textEdit()->toPlainText(), QStringLiteral("早安"));
 }
 
 }  // namespace

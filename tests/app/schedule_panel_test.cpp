@@ -477,5 +477,74 @@ TEST_F(SchedulePanelTest, RunNowOfAPresenceCheckLogsTheChangesSinceTheLastCheckI
   }
 }
 
+// A new entry starts at the next full hour of now, also across midnight.
+TEST_F(SchedulePanelTest, ANewEntryStartsAtTheNextFullHour) {
+  open();
+  struct Case {
+    qint64 now;
+    QDate date;
+    QTime time;
+  };
+  const Case cases[] = {{local(14, 6), QDate(2026, 12, 14), QTime(7, 0)},
+                        {local(14, 10, 23), QDate(2026, 12, 14), QTime(11, 0)},
+                        {local(14, 23, 30), QDate(2026, 12, 15), QTime(0, 0)}};
+  for (const Case& c : cases) {
+    now = c.now;
+    Entry given;
+    panel->editor = [&](const Entry& e) {
+      given = e;
+      return std::optional<Entry>();
+    };
+    panel->addEntry();
+    EXPECT_EQ(given.startDate, c.date);
+    EXPECT_EQ(given.startTime, c.time);
+  }
+}
+
+// "立即运行" shows that it runs and keeps its button until the run is back, then says how it
+// went, the silent addresses included.
+TEST_F(SchedulePanelTest, RunNowShowsItsProgressAndOutcome) {
+  putSchedule(kFixture);
+  open();
+  std::function<void()> pendingWork, pendingAfter;
+  panel->runOnLine = [&](std::function<void()> work, std::function<void()> after) {
+    pendingWork = std::move(work);
+    pendingAfter = std::move(after);
+  };
+  executor.results.push_back(RunResult{true, {}, {3}, 0});
+  executor.results.push_back(RunResult{true, {}, {3}, 0});  // the retry
+  panel->entryTable()->selectRow(1);
+  ASSERT_TRUE(panel->runNow(1));
+  EXPECT_TRUE(panel->running());
+  EXPECT_FALSE(panel->runNowButton()->isEnabled());
+  EXPECT_EQ(panel->runStatusLabel()->text(), QStringLiteral("正在运行“节日问候”……"));
+  EXPECT_FALSE(panel->runNow(1));  // one run at a time
+  pendingWork();
+  pendingAfter();
+  EXPECT_FALSE(panel->running());
+  EXPECT_TRUE(panel->runNowButton()->isEnabled());
+  EXPECT_EQ(panel->runStatusLabel()->text(), QStringLiteral("“节日问候”第1次重试：立即运行：已发送，无应答：3"));
+}
+
+// An entry repeating every minute shows as a row of marks with the ground between them, not as
+// a band painted over.
+TEST_F(SchedulePanelTest, AnEntryRepeatingEveryMinuteStaysARowOfMarks) {
+  putSchedule(
+      "[entry]\nname = 心跳\nstart = 2026-12-14 00:00\nrrule = FREQ=MINUTELY\nkind = captions-on\n");
+  open();
+  TimelineView* view = panel->timeline();
+  ASSERT_GT(view->days().marks.size(), 1000);
+  view->resize(96 + 24 * 28, view->sizeHint().height());
+  QImage image(view->size(), QImage::Format_RGB32);
+  view->render(&image);
+  // The first day's row, inside its marks' height, right of the day labels.
+  int dark = 0, all = 0;
+  const int y = 18 + 26 / 2;
+  for (int x = 100; x < image.width() - 4; ++x, ++all)
+    if (qGray(image.pixel(x, y)) < 100) ++dark;
+  EXPECT_GT(dark, 20) << "the marks are drawn";
+  EXPECT_LT(dark * 2, all) << dark << " of " << all << " pixels dark";
+}
+
 }  // namespace
 }  // namespace caption::app

@@ -158,7 +158,7 @@ TEST_F(LineTapTest, RecordsTimeoutsAndLinkErrors) {
   maker.make(events[0]);
   const LineRow timeout = maker.make(events[1]);
   EXPECT_EQ(timeout.meaning,
-            QStringLiteral("timeout: no answer to 0x16 from 5 (1 bytes expected), 2 arrived, silent over 100 ms"));
+            QStringLiteral("count mismatch: 2 bytes arrived for 0x16 from 5 where 1 belong, not taken, silent over 100 ms"));
   const LineRow error = maker.make(events[2]);
   EXPECT_EQ(error.direction, QStringLiteral("错误"));
   EXPECT_EQ(error.kind, QStringLiteral("错误"));
@@ -193,7 +193,7 @@ TEST_F(LineTapTest, RowsCarryTimeDirectionPortPauseMeaningAndHex) {
   EXPECT_EQ(rows[4].kind, QStringLiteral("0xD2"));
   EXPECT_TRUE(rows[4].damaged);
   EXPECT_EQ(rows[4].meaning,
-            QStringLiteral("timeout: no answer to 0xD2 from 7 (1 bytes expected), 0 arrived, silent over 100 ms"));
+            QStringLiteral("timeout: no answer to 0xD2 from 7 (1 bytes expected), silent over 100 ms"));
   EXPECT_EQ(rowText(rows[3]), rows[3].time + QStringLiteral("  发送  /dev/ttyS9 9600  +%1ms  0xD2 delivery query to 7  [5A 5B 07 D2]")
                                                  .arg(rows[3].pauseMs));
 }

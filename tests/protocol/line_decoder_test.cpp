@@ -248,4 +248,48 @@ const DamagedMessage kDamagedMessages[] = {
 INSTANTIATE_TEST_SUITE_P(Messages, DescribeDamaged, ::testing::ValuesIn(kDamagedMessages),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// Which devices a row concerns: the frame's queue for the frame and each of its blocks (also a
+// queue written as a block of its own), every device for a frame to 255 without a queue.
+TEST(LineDecoderConcerns, RowsCarryTheQueueAndWhetherTheyGoToEveryDevice) {
+  LineDecoder d;
+  for (const Step& s : scroll(queueOf({3, 12}), 0, 0, "AB")) {
+    const DecodedRow r = d.written(s.bytes);
+    EXPECT_EQ(r.queue, (QList<int>{3, 12})) << r.meaning.toStdString();
+    EXPECT_FALSE(r.toAll) << r.meaning.toStdString();
+  }
+  for (const Step& s : scroll(queueOf({}), 0, 0, "AB")) {
+    const DecodedRow r = d.written(s.bytes);
+    EXPECT_TRUE(r.queue.isEmpty()) << r.meaning.toStdString();
+    EXPECT_TRUE(r.toAll) << r.meaning.toStdString();
+  }
+  const DecodedRow one = d.written(VerifyFrame(7));
+  EXPECT_EQ(one.address, 7);
+  EXPECT_FALSE(one.toAll);
+  EXPECT_TRUE(one.queue.isEmpty());
+  // The power-on scroll writes its queue after the frame: the queue block and the text after it.
+  const QByteArray codes = codesOf("AB");
+  d.written(PowerOnScrollFrame(queueOf({4, 5}), 1, static_cast<quint16>(codes.size() + 4)));
+  const DecodedRow queued = d.written(bytesOf({4, 5}));
+  EXPECT_EQ(queued.queue, (QList<int>{4, 5}));
+}
+
+// A counted read that saw answers, only not as many bytes as it takes, says so; it is no
+// "no answer".
+TEST(LineDecoderConcerns, ACountThatDiffersIsNoSilence) {
+  LineDecoder d;
+  d.written(PresenceQueryFrame(255));
+  const DecodedRow more = d.timedOut(1, 4);
+  EXPECT_EQ(more.meaning, QStringLiteral("count mismatch: 4 bytes arrived for 0x16 from 255 where 1 belong, not taken"));
+  EXPECT_TRUE(more.toAll);
+  d.written(PresenceQueryFrame(3));
+  EXPECT_EQ(d.timedOut(1).meaning, QStringLiteral("timeout: no answer to 0x16 from 3 (1 bytes expected)"));
+}
+
+TEST(LineDecoderConcerns, CommandsHaveNamesInTheWindowsLanguage) {
+  EXPECT_EQ(commandName(0x22), QStringLiteral("滚动字幕"));
+  EXPECT_EQ(commandName(0xD2), QStringLiteral("发送校验"));
+  EXPECT_EQ(commandName(0x91), QStringLiteral("下载字库"));
+  EXPECT_TRUE(commandName(0x01).isEmpty());
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // The read-back and administration items of the other-functions panel, the scan button, the
 // baud list `Combo2`, the address and factory-reset roles of `Form2`, and the service buttons.
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileDialog>
@@ -10,6 +12,8 @@
 #include <QShortcut>
 
 #include "app/widget_helpers.h"
+#include "app/window_places.h"
+#include "app/monitor/line_monitor_window.h"
 #include "app/preview/preview_window.h"
 #include "app/schedule/schedule_panel.h"
 #include "app/main/station_app.h"
@@ -70,6 +74,26 @@ void StationApp::bindDeviceAdmin() {
     actOnLine([this, kind] { return discard(ServiceReadBack(ctx_, kind)); });
   });
 
+  // The service functions lie outside the window and take no focus: the window's context menu
+  // reaches them (the list's kind is chosen with the read-back).
+  auto* download = new QAction(QStringLiteral("下载字库"), window_.get());
+  download->setObjectName(QStringLiteral("fontDownloadAction"));
+  connect(download, &QAction::triggered, w.command18(), &QPushButton::click);
+  window_->addAction(download);
+  auto* serviceMenu = new QMenu(window_.get());
+  for (int kind = 0; kind < w.combo6()->count(); ++kind) {
+    QAction* read = serviceMenu->addAction(w.combo6()->itemText(kind));
+    read->setObjectName(QStringLiteral("serviceReadAction%1").arg(kind));
+    connect(read, &QAction::triggered, this, [this, kind] {
+      window_->combo6()->setCurrentIndex(kind);
+      window_->command16()->click();
+    });
+  }
+  auto* service = new QAction(QStringLiteral("服务读取"), window_.get());
+  service->setObjectName(QStringLiteral("serviceReadMenu"));
+  service->setMenu(serviceMenu);
+  window_->addAction(service);
+
   auto* previewKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+P")), window_.get());
   connect(previewKey, &QShortcut::activated, this, &StationApp::openPreview);
   auto* scheduleKey = new QShortcut(QKeySequence(QStringLiteral("Ctrl+T")), window_.get());
@@ -93,25 +117,56 @@ void StationApp::openSchedule() {
     schedule_->runOnLine = [this](std::function<void()> work, std::function<void()> after) {
       runScheduleOnLine(std::move(work), std::move(after));
     };
-    const QRect main = window_->frameGeometry();
-    schedule_->move(main.left() + 24, main.top() + 24);
+    schedule_->installEventFilter(this);
   } else {
     schedule_->reload();
   }
+  if (!schedule_->isVisible()) placeWindow(schedule_, kSchedulePlace, schedule_->size(), schedule_->minimumSizeHint());
   schedule_->show();
-  keepOnScreen(schedule_);  // its frame is known once shown
   schedule_->raise();
 }
 
 void StationApp::openPreview() {
   if (preview_ == nullptr) {
     preview_ = new PreviewWindow(port_, window_.get());
-    const QRect main = window_->frameGeometry();
-    preview_->move(main.right() + 8, main.top());
+    preview_->installEventFilter(this);
+  }
+  if (!preview_->isVisible()) {
+    preview_->refresh();  // the screens it shows, for the size it wants
+    placeWindow(preview_, kPreviewPlace, preview_->wantedSize(), preview_->leastSize());
   }
   preview_->show();
-  keepOnScreen(preview_);
   preview_->raise();
+}
+
+void StationApp::placeWindow(QWidget* window, const QString& name, const QSize& wanted, const QSize& least) {
+  const QScreen* screen = window_->screen();
+  if (screen == nullptr) return;
+  const QRect free = screen->availableGeometry();
+  // Before a window has been shown its frame is unknown: the main window's stands in.
+  const QMargins margins = window->isVisible() ? frameMargins(window) : frameMargins(window_.get());
+  const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+  const std::optional<QRect> remembered =
+      rememberedPlace(files_.ReadSaveFile(QString::fromLatin1(kWindowPlacesSaveName)), name);
+  if (remembered && usablePlace(free, *remembered, std::max(margins.top(), 1))) {
+    putFrame(window, *remembered, margins);
+    return;
+  }
+  // The main window has no frame yet: the window manager has still to place it (at start-up).
+  // Its first move places this window again.
+  if (frameMargins(window_.get()).isNull() && !placeAgain_.contains(window)) placeAgain_.append(window);
+  QList<QRect> taken{window_->frameGeometry()};
+  for (QWidget* other : std::initializer_list<QWidget*>{preview_, lineMonitor_, schedule_})
+    if (other != nullptr && other != window && other->isVisible()) taken << other->frameGeometry();
+  putFrame(window, placeBeside(free, taken, wanted + frame, least + frame), margins);
+}
+
+void StationApp::rememberPlace(QWidget* window) {
+  const QString name = window == preview_ ? kPreviewPlace : window == lineMonitor_ ? kMonitorPlace : kSchedulePlace;
+  const QString file = QString::fromLatin1(kWindowPlacesSaveName);
+  const QString before = files_.ReadSaveFile(file);
+  const QString after = withRememberedPlace(before, name, window->frameGeometry());
+  if (after != before) files_.WriteSaveFile(file, after);
 }
 
 void StationApp::deviceItemClicked(int index) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,8 @@ constexpr int kSplashHeight = 2000;
 constexpr int kDialogWidth = 5600;     // the address and factory-reset dialogs
 constexpr int kAddressHeight = 2300;
 constexpr int kFactoryHeight = 2900;
+constexpr int kCloseWidth = 1100;      // the report's "关闭" button
+constexpr int kCloseHeight = 375;
 }  // namespace
 
 Form2::Form2(QWidget* parent) : QWidget(parent) {
@@ -49,6 +52,10 @@ Form2::Form2(QWidget* parent) : QWidget(parent) {
 
   richTextBox1_ = placed<QPlainTextEdit>(this, "RichTextBox1", rectTw(kMargin, kMargin, 8300, 8600));
   richTextBox1_->setReadOnly(true);
+  richTextBox1_->setTabChangesFocus(true);
+  closeButton_ = placed<QPushButton>(this, "CloseButton", rectTw(0, 0, kCloseWidth, kCloseHeight),
+                                     QStringLiteral("关闭"));
+  connect(closeButton_, &QPushButton::clicked, this, &QWidget::close);
 
   addressFrame_ = placed<QFrame>(this, "AddressFrame", rectTw(kMargin, kMargin, 5360, 2060));
   addressFrame_->setFrameStyle(QFrame::NoFrame);
@@ -119,7 +126,7 @@ void Form2::showFactoryDialog(int baudIndex, const QString& baudLabel) {
 
 void Form2::hideRoles() {
   for (QWidget* w : std::initializer_list<QWidget*>{splashLabel_, loadingLabel_, richTextBox1_,
-                                                   addressFrame_, frame1_})
+                                                   addressFrame_, frame1_, closeButton_})
     w->hide();
 }
 
@@ -141,10 +148,22 @@ void Form2::showReport(const QString& title, const QString& text, const QSize& b
   lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   richTextBox1_->setPlainText(lines);
   richTextBox1_->show();
-  setFixedSize(px(w + 2 * kMargin), px(h + 2 * kMargin));
+  // Under the text box at the right, with a margin's room below it.
+  const int closeTop = kMargin + h + kMargin;
+  closeButton_->setGeometry(rectTw(kMargin + w - kCloseWidth, closeTop, kCloseWidth, kCloseHeight));
+  closeButton_->show();
+  setFixedSize(px(w + 2 * kMargin), px(closeTop + kCloseHeight + kMargin));
   show();
   keepOnScreen();
   raise();
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !splashLabel_->isVisible()) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Form2::keepOnScreen() { app::keepOnScreen(this); }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QFrame;
+class QKeyEvent;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -59,6 +60,12 @@ class Form2 : public QWidget {
   QComboBox* combo1() const { return combo1_; }              // "1200".."115200"
   QLabel* label5() const { return label5_; }
   QPushButton* command2(int i) const { return command2_[i]; }  // 0 "退出", 1 "确定"
+  // "关闭" under the report's text box: a report can be closed without a title bar.
+  QPushButton* closeButton() const { return closeButton_; }
+
+ protected:
+  // Escape closes the report and the dialogs (not the splash window).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void hideRoles();
@@ -78,6 +85,7 @@ class Form2 : public QWidget {
   QComboBox* combo1_ = nullptr;
   QLabel* label5_ = nullptr;
   QPushButton* command2_[2] = {};
+  QPushButton* closeButton_ = nullptr;
 };
 
 }  // namespace caption::app

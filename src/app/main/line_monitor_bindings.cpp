@@ -5,6 +5,7 @@
 #include <QDateTime>
 
 #include "app/widget_helpers.h"
+#include "app/window_places.h"
 #include "app/monitor/line_monitor_window.h"
 #include "app/main/station_app.h"
 
@@ -18,6 +19,9 @@ void StationApp::bindLineMonitor() {
   window_->addAction(open);
   window_->setContextMenuPolicy(Qt::ActionsContextMenu);
   connect(open, &QAction::triggered, this, &StationApp::openLineMonitor);
+  // The recorder keeps the line's events from now on, for a monitor opened later.
+  LineRecorder* recorder = &lineRecorder_;
+  line_.post([recorder](DeviceLink& link) { link.setTap(recorder); });
 }
 
 void StationApp::openLineMonitor() {
@@ -25,13 +29,10 @@ void StationApp::openLineMonitor() {
     Clock& clock = line_.link().clock();  // read-only: the time the link stamps its events with
     const qint64 toEpoch = QDateTime::currentMSecsSinceEpoch() - clock.nowMs();
     lineMonitor_ = new LineMonitorWindow(lineRecorder_, toEpoch, files_.programDir(), window_.get());
-    LineRecorder* recorder = &lineRecorder_;
-    line_.post([recorder](DeviceLink& link) { link.setTap(recorder); });
-    const QRect main = window_->frameGeometry();
-    lineMonitor_->move(main.left(), main.bottom() + 8);
+    lineMonitor_->installEventFilter(this);
   }
+  if (!lineMonitor_->isVisible()) placeWindow(lineMonitor_, kMonitorPlace, lineMonitor_->size(), lineMonitor_->minimumSizeHint());
   lineMonitor_->show();
-  keepOnScreen(lineMonitor_);  // its frame is known once shown
   lineMonitor_->raise();
 }
 

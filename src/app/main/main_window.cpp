@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QStyleFactory>
 
 #include "app/shapes.h"
@@ -107,7 +109,9 @@ void MainWindow::buildTopRow() {
 
   command4_ = placed<QPushButton>(this, "Command4", rectTw(8640, 900, 615, 375),
                                   QStringLiteral("帮助"));
-  check1_ = placed<QCheckBox>(this, "Check1", rectTw(9360, 960, 2340, 240),
+  // Just above Frame4's upper edge, clear of the frame's line (which runs half a caption below
+  // the frame's top).
+  check1_ = placed<QCheckBox>(this, "Check1", rectTw(9360, 870, 2340, 240),
                               QStringLiteral("发送后校验是否成功"));
   check1_->setBackgroundRole(QPalette::Window);  // opaque over Frame4's upper edge
   check1_->setAutoFillBackground(true);
@@ -122,6 +126,7 @@ void MainWindow::buildToggleAndNotice() {
   label8_ = placed<QLabel>(this, "Label8", rectTw(180, 7050, 1440, 255),
                            QStringLiteral("打开其它功能"));
   label8_->setCursor(Qt::PointingHandCursor);
+  label8_->setFocusPolicy(Qt::TabFocus);  // Space or Enter opens and closes the panel
 
   // The notice box: yellow, red bold centred text, hidden until a notice.
   text11_ = placed<QLabel>(this, "Text11", rectTw(4800, 4920, 2175, 735));
@@ -140,6 +145,18 @@ void MainWindow::buildToggleAndNotice() {
 }
 
 void MainWindow::setNotice(const QString& text) {
+  // The box keeps its place; a line longer than it (the font download's progress) widens it
+  // about its centre, inside the window, instead of wrapping away its end.
+  const QRect base = rectTw(4800, 4920, 2175, 735);
+  int widest = 0;
+  const QFontMetrics metrics(text11_->font());
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int wanted = std::min(width(), std::max(base.width(), widest + 2 * text11_->frameWidth() + 12));
+  QRect place = base;
+  place.setWidth(wanted);
+  place.moveCenter(QPoint(base.center().x(), place.center().y()));
+  place.moveLeft(std::clamp(place.left(), 0, width() - place.width()));
+  text11_->setGeometry(place);
   text11_->setText(QStringLiteral("\n") + text);
   text11_->raise();
   text11_->show();

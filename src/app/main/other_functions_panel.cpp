@@ -67,6 +67,7 @@ void MainWindow::buildOtherFunctionsPanel() {
       QLabel* item = placed<QLabel>(group, "Label2", rectTw(210, itemTops.at(k), 2560, 270), text);
       item->setObjectName(QStringLiteral("Label2_%1").arg(index));
       item->setCursor(Qt::PointingHandCursor);
+      item->setFocusPolicy(Qt::TabFocus);  // Tab reaches each item; Space or Enter runs it
       label2_.at(index) = item;
     }
   }
@@ -82,6 +83,7 @@ void MainWindow::buildOtherFunctionsPanel() {
                                   QStringLiteral("使用帮助"));
   label2_.at(20)->setAlignment(Qt::AlignCenter);
   label2_.at(20)->setCursor(Qt::PointingHandCursor);
+  label2_.at(20)->setFocusPolicy(Qt::TabFocus);
   label19_ = placed<QLabel>(this, "Label19", rectTw(80, headTop, 10400, 240),
                             QStringLiteral("其它功能"));
   label19_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -31,6 +31,7 @@ PicturePanelWidgets::PicturePanelWidgets(QGroupBox* frame12) {
 
 void PicturePanelWidgets::buildEditorColumn(QGroupBox* frame12) {
   richTextBox4_ = placed<QPlainTextEdit>(frame12, "RichTextBox4", rectTw(120, 300, 3600, 1860));
+  richTextBox4_->setTabChangesFocus(true);
   richTextBox4_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   richTextBox4_->setPlainText(QStringLiteral("欢迎使用多功能彩色滚动字幕机。"));
   option5_.at(0) = placed<QRadioButton>(frame12, "Option5_0", rectTw(120, 2250, 1080, 285), QStringLiteral("文字横排"));

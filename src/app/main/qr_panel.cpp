@@ -35,9 +35,11 @@ void QrPanelWidgets::buildContent(QGroupBox* frame8) {
   text7_ = numberBox(frame18_, "Text7", 4380, 300, 780, QStringLiteral("16"));
   caption(frame18_, 60, 660, 5100, QStringLiteral("二维码图片上方添加的文字"), Qt::AlignLeft);
   text26_ = placed<QPlainTextEdit>(frame18_, "Text26", rectTw(60, 960, 5100, 600));
+  text26_->setTabChangesFocus(true);
   text26_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   caption(frame18_, 60, 1600, 5100, QStringLiteral("二维码的文字信息或链接网址"), Qt::AlignLeft);
   text27_ = placed<QPlainTextEdit>(frame18_, "Text27", rectTw(60, 1900, 5100, 420));
+  text27_->setTabChangesFocus(true);
   text27_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 }
 

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QStyleFactory>
 #include <algorithm>
@@ -82,10 +83,13 @@ void MainWindow::buildSelectors() {
   combo20_ = hiddenSelector(this, "Combo20", displayItemEntries(), dropDownStyle_);
   combo20_->setCurrentIndex(7);
 
-  // Service functions: placed past the window's right edge, so only the keyboard reaches them.
+  // Service functions: placed past the window's right edge. They take no focus (an invisible
+  // tab stop would catch a Space meant for something else); the window's context menu runs them.
   command18_ = placed<QPushButton>(this, "Command18", rectTw(12720, 600, 1200, 375), QStringLiteral("下载字库"));
   command16_ = placed<QPushButton>(this, "Command16", rectTw(12840, 1200, 1200, 375), QStringLiteral("Command16"));
   combo6_ = placed<QComboBox>(this, "Combo6", rectTw(12840, 1700, 900, 315));
+  for (QWidget* service : std::initializer_list<QWidget*>{command18_, command16_, combo6_})
+    service->setFocusPolicy(Qt::NoFocus);
   combo6_->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   combo6_->setCurrentIndex(0);
 }
@@ -111,6 +115,17 @@ void MainWindow::popUp(QComboBox* combo, QWidget* anchor) {
   combo->raise();
   combo->show();
   combo->showPopup();
+  // The box places its list from its own position, which a window system may not know yet for
+  // a box shown a moment ago (the list then opens at the window's corner): the list is put
+  // under the anchor here, or over it when the screen ends below.
+  if (!list->isVisible()) return;
+  const QScreen* screen = anchor->screen();
+  const QRect free = screen != nullptr ? screen->availableGeometry() : QRect(bottomLeft, list->size());
+  QRect place(bottomLeft, list->size());
+  if (place.bottom() > free.bottom()) place.moveBottom(anchor->mapToGlobal(QPoint(0, 0)).y() - 1);
+  place.moveLeft(std::clamp(place.left(), free.left(), std::max(free.left(), free.right() + 1 - place.width())));
+  place.moveTop(std::max(place.top(), free.top()));
+  if (list->pos() != place.topLeft()) list->move(place.topLeft());
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

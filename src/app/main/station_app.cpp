@@ -2,9 +2,12 @@
 
 #include "app/main/picture_panel.h"
 #include "app/main/qr_panel.h"
+#include "app/monitor/line_monitor_window.h"
+#include "app/preview/preview_window.h"
 #include "app/schedule/schedule_panel.h"
 
 #include "app/shapes.h"
+#include "app/window_places.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -12,6 +15,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeWidget>
 
@@ -47,6 +51,20 @@ class WindowScheduleExecutor final : public schedule::Executor {
     return OperationExecutor(*line).run(content, target, verify);
   }
 };
+
+// Space, Enter or Return: what presses a button from the keyboard.
+bool isPressKey(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->modifiers() & ~Qt::KeypadModifier) return false;
+  return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+void underline(QLabel* label, bool on) {
+  QFont font = label->font();
+  font.setUnderline(on);
+  label->setFont(font);
+}
 
 }  // namespace
 
@@ -131,6 +149,8 @@ void StationApp::shutDown() {
   // A request still running stops at its next frame, block or address and closes the line.
   line_.cancel();
   timer4_.stop();
+  for (QWidget* shown : std::initializer_list<QWidget*>{preview_, lineMonitor_, schedule_})
+    if (shown != nullptr && shown->isVisible()) rememberPlace(shown);
   saveAtShutdown(ctx_);
   form2_->close();
 }
@@ -215,6 +235,7 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
       render();
     }
     if (event->type() == QEvent::MouseMove) hoverNothing();
+    if (event->type() == QEvent::Move && !placeAgain_.isEmpty()) placeAgainBesideMain();
     return false;
   }
   if (watched == window_->listView1()->viewport() && event->type() == QEvent::MouseButtonRelease &&
@@ -227,6 +248,11 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
     });
     return true;
   }
+  if ((watched == preview_ || watched == lineMonitor_ || watched == schedule_) && event->type() == QEvent::Hide &&
+      !shutDown_) {
+    rememberPlace(static_cast<QWidget*>(watched));
+    return false;
+  }
   if (watched == form2_ && (event->type() == QEvent::Close || event->type() == QEvent::Hide) &&
       station_.StartupDone) {
     station_.Form2Visible = false;  // the viewer or dialog closed
@@ -234,16 +260,28 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
     if (!busy_) op_.blockInput(false);
     return false;
   }
-  if (watched == window_->label8() && event->type() == QEvent::MouseButtonRelease) {
+  if (watched == window_->label8() && (event->type() == QEvent::MouseButtonRelease || isPressKey(event))) {
     toggleOtherFunctions();
     return true;
+  }
+  // The labels that act as buttons show the keyboard focus underlined; an item of the panel
+  // shows it as the mouse over it does.
+  if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+    const bool in = event->type() == QEvent::FocusIn;
+    if (watched == window_->label8()) underline(window_->label8(), in);
+    for (int i = 0; i <= 20; ++i)
+      if (watched == window_->label2(i)) {
+        underline(window_->label2(i), in);
+        if (in && i < 20) hoverItem(i);
+        if (!in) hoverNothing();
+      }
   }
   if (watched == window_->frame1() && event->type() == QEvent::MouseMove) hoverNothing();
   if (event->type() == QEvent::Enter || event->type() == QEvent::MouseMove) {
     for (int i = 0; i < 20; ++i)
       if (watched == window_->label2(i)) hoverItem(i);
   }
-  if (event->type() == QEvent::MouseButtonRelease) {
+  if (event->type() == QEvent::MouseButtonRelease || isPressKey(event)) {
     for (int i = 0; i <= 20; ++i)
       if (watched == window_->label2(i)) {
         otherFunctionClicked(i);
@@ -251,6 +289,19 @@ bool StationApp::eventFilter(QObject* watched, QEvent* event) {
       }
   }
   return false;
+}
+
+void StationApp::placeAgainBesideMain() {
+  const QList<QPointer<QWidget>> windows = std::exchange(placeAgain_, {});
+  for (const QPointer<QWidget>& w : windows) {
+    if (w.isNull() || !w->isVisible()) continue;
+    const QString name = w == preview_ ? kPreviewPlace : w == lineMonitor_ ? kMonitorPlace : kSchedulePlace;
+    QSize least = w->minimumSizeHint();
+    if (w == preview_) least = preview_->leastSize();
+    placeWindow(w, name, w->size(), least.boundedTo(w->size()));
+  }
+  // Still no frame: the main window's next move tries again.
+  if (!frameMargins(window_.get()).isNull()) placeAgain_.clear();
 }
 
 void StationApp::toggleOtherFunctions() {

@@ -5,6 +5,7 @@
 // widget, and the window's thread never waits for the line.
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -29,6 +30,12 @@ class PicturePanelWidgets;
 class PreviewWindow;
 class QrPanelWidgets;
 class SchedulePanel;
+
+// The settings file of where the secondary windows were left, and their names in it.
+inline constexpr char kWindowPlacesSaveName[] = "WindowPlaces";
+inline const QString kPreviewPlace = QStringLiteral("preview");
+inline const QString kMonitorPlace = QStringLiteral("monitor");
+inline const QString kSchedulePlace = QStringLiteral("schedule");
 
 class StationApp : public QObject {
   Q_OBJECT
@@ -58,8 +65,9 @@ class StationApp : public QObject {
   // The live preview of the virtual caption machines, beside the main window (Ctrl+P).
   void openPreview();
   PreviewWindow* preview() const { return preview_; }
-  // The line monitor "通信监视" (the main window's context menu and Ctrl+L). From its first
-  // opening on, the link records every write and reply for it.
+  // The line monitor "通信监视" (the main window's context menu and Ctrl+L). The link records
+  // every write and reply from the station's start on (the newest LineRecorder::kMaxEvents
+  // until the monitor first opens), so that it shows what went before it was opened too.
   void openLineMonitor();
   LineMonitorWindow* lineMonitor() const { return lineMonitor_; }
   // The schedule panel, beside the main window (Ctrl+T); made when first opened.
@@ -108,6 +116,12 @@ class StationApp : public QObject {
   void deviceItemClicked(int index);
   void showScanReport(const QString& text);  // `ShowReportDialog`
   void hideSecondaryWindow();
+  // Puts a secondary window where it was last left, else beside the windows open (window
+  // sizes without the frame).
+  void placeWindow(QWidget* window, const QString& name, const QSize& wanted, const QSize& least);
+  void placeAgainBesideMain();
+  // Keeps where the operator left a secondary window, for its next opening.
+  void rememberPlace(QWidget* window);
   // Runs a handler that changes the model only, then shows the model and keeps the countdown
   // timer going.
   void act(const std::function<void()>& operation);
@@ -155,6 +169,8 @@ class StationApp : public QObject {
   LineMonitorWindow* lineMonitor_ = nullptr;  // owned by the window, made when first opened
   std::unique_ptr<schedule::Executor> scheduleExecutor_;
   SchedulePanel* schedule_ = nullptr;  // owned by the window, made when first opened
+  // Secondary windows placed before the main window had its frame, placed again on its move.
+  QList<QPointer<QWidget>> placeAgain_;
   bool busy_ = false;
   bool reportBlocks_ = false;  // a scan report shows: the main window takes no input
   int hoverIndex_ = 0;

@@ -32,6 +32,7 @@ void MainWindow::buildTextPanel() {
 
   // The editor as the scrolling modes size it (9000 x 1920); the static modes shrink it.
   richTextBox1_ = placed<QPlainTextEdit>(frame4_, "RichTextBox1_0", rectTw(120, 360, 9000, 1920));
+  richTextBox1_->setTabChangesFocus(true);  // a tab is no character a device shows
   richTextBox1_->setFont(stationFont());
   richTextBox1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 

@@ -39,6 +39,28 @@ void fitTitle(QMessageBox& box, const QString& title) {
                 grid->columnCount());
 }
 
+// Keeps a box centred over its owner while the owner moves: a box asked for at start-up comes
+// up before the window manager has placed the main window, which then moves away from under it.
+class FollowOwner final : public QObject {
+ public:
+  FollowOwner(QWidget& box, QWidget& owner) : box_(box), owner_(owner) { owner_.installEventFilter(this); }
+  ~FollowOwner() override { owner_.removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &owner_ && event->type() == QEvent::Move && box_.isVisible()) {
+      const QRect frame = box_.frameGeometry();
+      box_.move(owner_.frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+      keepOnScreen(&box_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget& box_;
+  QWidget& owner_;
+};
+
 bool isUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -88,14 +110,26 @@ WidgetOperator::WidgetOperator(MainWindow& window)
 
 WidgetOperator::~WidgetOperator() = default;
 
+QWidget* WidgetOperator::boxOwner() const {
+  if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr) return modal;
+  // A window of the station that is not the main window: one of its own (its parent chain
+  // reaches the main window).
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* w = active; w != nullptr; w = w->parentWidget())
+    if (w == &window_) return active->isVisible() ? active : &window_;
+  return &window_;
+}
+
 Answer WidgetOperator::ask(const Message& message) {
   shown.append(message);
   if (beforeAsk) beforeAsk(message);
+  QWidget* owner = boxOwner();
+  lastOwner_ = owner;
   if (answerer) return answerer(message);
 
   const bool yesNo = message.buttons == Buttons::YesNo;
   QMessageBox box(boxIcon(message.icon), message.title, message.text,
-                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, &window_);
+                  yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, owner);
   setCaption(&box, message.title);
   fitTitle(box, message.title);
   if (yesNo) {
@@ -105,6 +139,7 @@ Answer WidgetOperator::ask(const Message& message) {
   } else {
     box.setDefaultButton(QMessageBox::Ok);
   }
+  const FollowOwner follow(box, *owner);
   const int pressed = box.exec();
   if (!yesNo) return Answer::Ok;
   return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

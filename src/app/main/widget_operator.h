@@ -4,6 +4,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -60,10 +62,16 @@ class WidgetOperator final : public Operator {
   std::function<void(const QString&)> noticed;
   // Every message asked, in order.
   QList<Message> shown;
+  // The window a box belongs to (and shows over): the modal dialog open, else the station's
+  // window the operator works in (the schedule panel, say), else the main window.
+  QWidget* boxOwner() const;
+  // The owner of the last message asked (with or without a box shown).
+  QWidget* lastOwner() const { return lastOwner_; }
 
  private:
   MainWindow& window_;
   std::unique_ptr<InputBlocker> blocker_;
+  QPointer<QWidget> lastOwner_;
 };
 
 }  // namespace caption::app

@@ -77,7 +77,7 @@ void LineMonitorFilter::setKind(const QString& kind) {
 bool LineMonitorFilter::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
   const auto* model = static_cast<const LineMonitorModel*>(sourceModel());
   const LineRow& r = model->row(sourceRow);
-  if (address_ >= 0 && r.address != address_) return false;
+  if (address_ >= 0 && !rowConcerns(r, address_)) return false;
   return kind_.isEmpty() || r.kind == kind_;
 }
 

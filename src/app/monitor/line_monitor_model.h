@@ -33,8 +33,8 @@ class LineMonitorModel : public QAbstractTableModel {
   std::deque<LineRow> rows_;
 };
 
-// Shows the rows whose address is `address` (-1: every row) and whose kind is `kind` (empty:
-// every kind).
+// Shows the rows that concern device `address` (its own rows, the frames whose queue holds it
+// and those to every device; -1: every row) and whose kind is `kind` (empty: every kind).
 class LineMonitorFilter : public QSortFilterProxyModel {
   Q_OBJECT
  public:

@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QFontMetrics>
 #include <algorithm>
 
 namespace caption::app {
@@ -70,6 +71,13 @@ void LineMonitorWindow::build() {
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setWordWrap(false);
   table_->setColumnWidth(LineMonitorModel::Meaning, 420);
+  // Each column as wide as what it shows; the port grows when a longer name arrives.
+  const QFontMetrics metrics(table_->font());
+  const int pad = 16;
+  table_->setColumnWidth(LineMonitorModel::Time, metrics.horizontalAdvance(QStringLiteral("00:00:00.000")) + pad);
+  table_->setColumnWidth(LineMonitorModel::Direction, metrics.horizontalAdvance(QStringLiteral("发送发")) + pad);
+  table_->setColumnWidth(LineMonitorModel::Port, metrics.horizontalAdvance(QStringLiteral("COM12 115200")) + pad);
+  table_->setColumnWidth(LineMonitorModel::Pause, metrics.horizontalAdvance(QStringLiteral("00000 ms")) + pad);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
@@ -77,7 +85,7 @@ void LineMonitorWindow::build() {
 
   connect(address_, &QLineEdit::textChanged, this, &LineMonitorWindow::applyAddressFilter);
   connect(kind_, &QComboBox::currentIndexChanged, this, [this](int index) {
-    filter_.setKind(index <= 0 ? QString() : kind_->itemText(index));
+    keepPlace([&] { filter_.setKind(index <= 0 ? QString() : kind_->itemData(index).toString()); });
     showCount();
   });
   connect(pause_, &QCheckBox::toggled, this, [this](bool paused) {
@@ -104,8 +112,9 @@ void LineMonitorWindow::drain() {
   rows.reserve(events.size());
   for (const LineEvent& e : events) {
     rows.append(maker_.make(e));
-    if (log_) log_->append(rowText(rows.back()));
+    if (log_) log_->append(logRowText(rows.back()));
     addKind(rows.back().kind);
+    widenPort(rows.back().port);
   }
   if (pause_->isChecked()) {
     held_ += rows;
@@ -120,17 +129,50 @@ void LineMonitorWindow::drain() {
 }
 
 void LineMonitorWindow::addKind(const QString& kind) {
-  if (kind_->findText(kind) >= 0) return;
-  // Keep the kinds in order after "全部": command codes first, then the others.
+  if (kind_->findData(kind) >= 0) return;
+  // Keep the kinds in order after "全部": command codes first, then the others. A command
+  // shows its name beside its code.
   int at = 1;
-  while (at < kind_->count() && kind_->itemText(at) < kind) ++at;
-  kind_->insertItem(at, kind);
+  while (at < kind_->count() && kind_->itemData(at).toString() < kind) ++at;
+  bool isCode = false;
+  const int code = kind.startsWith(QStringLiteral("0x")) ? kind.mid(2).toInt(&isCode, 16) : -1;
+  const QString name = isCode ? commandName(code) : QString();
+  kind_->insertItem(at, name.isEmpty() ? kind : kind + QLatin1Char(' ') + name, kind);
+}
+
+void LineMonitorWindow::widenPort(const QString& port) {
+  const int wanted = table_->fontMetrics().horizontalAdvance(port) + 16;
+  if (table_->columnWidth(LineMonitorModel::Port) < wanted) table_->setColumnWidth(LineMonitorModel::Port, wanted);
+}
+
+void LineMonitorWindow::keepPlace(const std::function<void()>& change) {
+  // The row in view stays in view when the filter changes: the newest rows when the table
+  // showed its end, else the row at the top of the view (or the first shown after it).
+  QScrollBar* bar = table_->verticalScrollBar();
+  const bool atEnd = bar == nullptr || bar->value() >= bar->maximum();
+  const QModelIndex current = table_->currentIndex();
+  const QModelIndex top = current.isValid() ? current : table_->indexAt(QPoint(0, 0));
+  const int anchor = top.isValid() ? filter_.mapToSource(top).row() : -1;
+  change();
+  table_->doItemsLayout();  // the scroll range of the rows now shown, before scrolling in it
+  if (atEnd || anchor < 0) {
+    table_->scrollToBottom();
+    return;
+  }
+  for (int source = anchor; source < model_.rowCount(); ++source) {
+    const QModelIndex shown = filter_.mapFromSource(model_.index(source, 0));
+    if (shown.isValid()) {
+      table_->scrollTo(shown, current.isValid() ? QAbstractItemView::PositionAtCenter : QAbstractItemView::PositionAtTop);
+      return;
+    }
+  }
+  table_->scrollToBottom();
 }
 
 void LineMonitorWindow::applyAddressFilter() {
   bool ok = false;
   const int a = address_->text().trimmed().toInt(&ok);
-  filter_.setAddress(ok ? a : -1);
+  keepPlace([&] { filter_.setAddress(ok ? a : -1); });
   showCount();
 }
 

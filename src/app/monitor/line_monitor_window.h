@@ -59,6 +59,9 @@ class LineMonitorWindow : public QWidget {
   void build();
   void addKind(const QString& kind);
   void applyAddressFilter();
+  // Runs `change` (a filter set anew) keeping the rows in view in view.
+  void keepPlace(const std::function<void()>& change);
+  void widenPort(const QString& port);
   void saveToFile();
   void showCount();
 

@@ -17,7 +17,7 @@
 namespace caption::app {
 
 namespace {
-constexpr int kColumns = 2;
+constexpr int kColumns = 2;  // at most; fewer where the window is narrower
 constexpr int kShownWidth = 360;  // half the video frame
 constexpr int kShownHeight = 288;
 }  // namespace
@@ -36,6 +36,8 @@ PreviewWindow::PreviewWindow(const NamedPort& port, QWidget* parent) : QWidget(p
   scroll_->setFrameShape(QFrame::NoFrame);
   auto* screens = new QWidget(scroll_);
   grid_ = new QGridLayout(screens);
+  // The screens and their captions keep together at the top left, however large the window.
+  grid_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   scroll_->setWidget(screens);
   column->addWidget(scroll_);
   timer_.setInterval(kRefreshMs);
@@ -44,6 +46,7 @@ PreviewWindow::PreviewWindow(const NamedPort& port, QWidget* parent) : QWidget(p
 }
 
 void PreviewWindow::rebuild(const QList<int>& addresses) {
+  const bool hadScreens = !addresses_.isEmpty();
   for (QLabel* label : screens_) label->deleteLater();
   screens_.clear();
   images_.clear();
@@ -53,34 +56,74 @@ void PreviewWindow::rebuild(const QList<int>& addresses) {
     auto* screen = new QLabel(this);
     screen->setObjectName(QStringLiteral("Screen%1").arg(addresses[i]));
     screen->setFixedSize(kShownWidth, kShownHeight);
-    const int row = static_cast<int>(i / kColumns) * 2;
-    const int column = static_cast<int>(i % kColumns);
-    grid_->addWidget(caption, row, column);
-    grid_->addWidget(screen, row + 1, column);
+    grid_->addWidget(caption, 0, 0);  // laid out in lay()
+    grid_->addWidget(screen, 1, 0);
     caption->show();
     screen->show();
     screens_.append(screen);
     screens_.append(caption);  // removed with the screens on the next rebuild
     images_.append(QImage());
   }
-  if (isVisible()) fitToScreen();
+  columns_ = 0;
+  lay();
+  if (isVisible() && hadScreens) fitToScreen();  // the first screens: the station places the window
+}
+
+int PreviewWindow::columnsThatFit() const {
+  const int room = scroll_->viewport()->width() - grid_->contentsMargins().left() - grid_->contentsMargins().right();
+  const int each = kShownWidth + grid_->horizontalSpacing();
+  return std::clamp((room + grid_->horizontalSpacing()) / std::max(1, each), 1, kColumns);
+}
+
+void PreviewWindow::lay() {
+  const int columns = isVisible() ? columnsThatFit() : kColumns;
+  if (columns == columns_) return;
+  columns_ = columns;
+  for (qsizetype i = 0; i < addresses_.size(); ++i) {
+    QLabel* screen = screens_[i * 2];
+    QLabel* caption = screens_[i * 2 + 1];
+    grid_->removeWidget(caption);
+    grid_->removeWidget(screen);
+    const int row = static_cast<int>(i / columns) * 2;
+    const int column = static_cast<int>(i % columns);
+    grid_->addWidget(caption, row, column);
+    grid_->addWidget(screen, row + 1, column);
+  }
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  lay();  // as many columns as the width takes
+}
+
+QSize PreviewWindow::wantedSize() const {
+  QWidget* screens = scroll_->widget();
+  screens->adjustSize();
+  const QMargins margins = layout()->contentsMargins();
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  return {std::max(note_->sizeHint().width(), screens->sizeHint().width() + bar) + margins.left() + margins.right(),
+          note_->sizeHint().height() + layout()->spacing() + screens->sizeHint().height() + margins.top() +
+              margins.bottom()};
+}
+
+QSize PreviewWindow::leastSize() const {
+  const QMargins margins = layout()->contentsMargins();
+  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
+  const int caption = fontMetrics().height() + 2 * grid_->verticalSpacing();
+  return {kShownWidth + bar + margins.left() + margins.right() + 2 * grid_->contentsMargins().left(),
+          note_->sizeHint().height() + layout()->spacing() + caption + kShownHeight / 2 + margins.top() +
+              margins.bottom()};
 }
 
 void PreviewWindow::fitToScreen() {
   const QScreen* place = screen();
   if (place == nullptr) return;
-  QWidget* screens = scroll_->widget();
-  screens->adjustSize();
-  // As large as the screens ask for, no larger than the free area less the window's frame.
-  const QSize decorations = frameGeometry().size() - geometry().size();
-  const QSize room = place->availableGeometry().size() - decorations;
-  const QMargins margins = layout()->contentsMargins();
-  const int bar = scroll_->verticalScrollBar()->sizeHint().width();
-  const QSize wanted(std::max(note_->sizeHint().width(), screens->sizeHint().width() + bar) + margins.left() +
-                         margins.right(),
-                     note_->sizeHint().height() + layout()->spacing() + screens->sizeHint().height() + margins.top() +
-                         margins.bottom());
-  resize(wanted.boundedTo(room));
+  // No larger than the free area right and below of the window's frame.
+  const QRect free = place->availableGeometry();
+  const QRect frame = frameGeometry();
+  const QSize decorations = frame.size() - geometry().size();
+  const QSize room = QSize(free.right() + 1 - frame.left(), free.bottom() + 1 - frame.top()) - decorations;
+  resize(wantedSize().boundedTo(room.expandedTo(leastSize())));
   keepOnScreen(this);
 }
 
@@ -106,7 +149,7 @@ QImage PreviewWindow::screenOf(int address) const {
 void PreviewWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   refresh();
-  fitToScreen();
+  lay();
   timer_.start();
 }
 

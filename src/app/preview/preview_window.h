@@ -32,15 +32,23 @@ class PreviewWindow : public QWidget {
   QList<int> shownAddresses() const { return addresses_; }
   // The picture shown for the device at `address` (null when not shown).
   QImage screenOf(int address) const;
+  // The size that shows every screen without scrolling, and the least that shows one.
+  QSize wantedSize() const;
+  QSize leastSize() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild(const QList<int>& addresses);
-  // Sizes the window to its screens within the free area of the screen, and keeps it there.
+  // Grows or shrinks the window to its screens (after the devices changed), within the free
+  // area of the screen right and below of where it is.
   void fitToScreen();
+  // Puts the screens in as many columns as the window's width takes (two at most).
+  void lay();
+  int columnsThatFit() const;
 
   const NamedPort& port_;
   QTimer timer_;
@@ -51,6 +59,7 @@ class PreviewWindow : public QWidget {
   QList<int> addresses_;
   QList<QLabel*> screens_;
   QList<QImage> images_;
+  int columns_ = 0;  // the screens' columns as laid out
 };
 
 }  // namespace caption::app

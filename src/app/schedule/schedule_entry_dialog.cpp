@@ -8,9 +8,12 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QTimeZone>
@@ -33,6 +36,39 @@ const QList<ContentKind> kKinds = {ContentKind::ScrollReplace, ContentKind::Scro
                                    ContentKind::TextPicture,   ContentKind::PictureFile,  ContentKind::QrCode,
                                    ContentKind::CaptionsOn,    ContentKind::CaptionsOff,  ContentKind::PresenceCheck};
 const QList<Priority> kRanks = {Priority::Interrupt, Priority::Window, Priority::Default};
+
+// The zones most stations run in, by the cities the operator knows them by.
+struct CommonZone {
+  const char* id;
+  const char* city;
+};
+constexpr CommonZone kCommonZones[] = {
+    {"Asia/Shanghai", "北京/上海"}, {"Asia/Urumqi", "乌鲁木齐"},   {"Asia/Hong_Kong", "香港"},
+    {"Asia/Macau", "澳门"},         {"Asia/Taipei", "台北"},       {"Asia/Tokyo", "东京"},
+    {"Asia/Seoul", "首尔"},         {"Asia/Singapore", "新加坡"},  {"Asia/Bangkok", "曼谷"},
+    {"Asia/Kolkata", "新德里"},     {"Asia/Dubai", "迪拜"},        {"Europe/Moscow", "莫斯科"},
+    {"Europe/Berlin", "柏林"},      {"Europe/Paris", "巴黎"},      {"Europe/London", "伦敦"},
+    {"UTC", "协调世界时"},          {"America/New_York", "纽约"},  {"America/Chicago", "芝加哥"},
+    {"America/Los_Angeles", "洛杉矶"}, {"Australia/Sydney", "悉尼"},
+};
+
+// "UTC+08:00" for a zone now.
+QString offsetText(const QTimeZone& zone) {
+  const int seconds = zone.offsetFromUtc(QDateTime::currentDateTimeUtc());
+  const int minutes = std::abs(seconds) / 60;
+  return QStringLiteral("UTC%1%2:%3")
+      .arg(seconds < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+      .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+      .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+// A message of the entry's checks without the field name of the schedule file after it
+// ("缺少要发送的文字(text)" shows as "缺少要发送的文字"): the dialog names its fields itself.
+QString withoutFieldName(const QString& problem) {
+  static const QRegularExpression field(QStringLiteral("\\([a-z-]+\\)$"));
+  QString text = problem;
+  return text.remove(field);
+}
 
 QWidget* row(std::initializer_list<QWidget*> widgets) {
   auto* box = new QWidget;
@@ -168,6 +204,7 @@ void EntryDialog::buildWhen(QFormLayout* form) {
   start_ = new QDateTimeEdit;
   start_->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
   start_->setCalendarPopup(true);
+  start_->installEventFilter(this);
   hasEnd_ = new QCheckBox(QStringLiteral("结束于"));
   endDays_ = new QSpinBox;
   endDays_->setRange(0, 366);
@@ -175,6 +212,7 @@ void EntryDialog::buildWhen(QFormLayout* form) {
   endDays_->setSuffix(QStringLiteral(" 天"));
   endTime_ = new QTimeEdit;
   endTime_->setDisplayFormat(QStringLiteral("HH:mm"));
+  endTime_->installEventFilter(this);
   form->addRow(QStringLiteral("开始"), start_);
   form->addRow(hasEnd_, row({endDays_, endTime_}));
   frequency_ = new QComboBox;
@@ -202,15 +240,29 @@ void EntryDialog::buildWhen(QFormLayout* form) {
   until_->setCalendarPopup(true);
   form->addRow(hasUntil_, until_);
   rule_ = new QLineEdit;
-  rule_->setPlaceholderText(QStringLiteral("FREQ=WEEKLY;BYDAY=MO,FR"));
+  rule_->setPlaceholderText(QStringLiteral("例如 FREQ=WEEKLY;BYDAY=MO,FR"));
   form->addRow(QStringLiteral("规则"), rule_);
   exdates_ = new QLineEdit;
-  exdates_->setPlaceholderText(QStringLiteral("2026-12-25, 2027-01-01 07:30"));
+  exdates_->setPlaceholderText(QStringLiteral("例如 2026-12-25, 2027-01-01 07:30"));
   form->addRow(QStringLiteral("排除日期"), exdates_);
+  // The zone the times are in: this computer's (kept as no zone in the file), a common one by
+  // its city, or any other by its name. The entry's zone is the item's data.
   zone_ = new QComboBox;
-  zone_->setEditable(true);
-  zone_->addItem(QString());
-  for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) zone_->addItem(QString::fromUtf8(id));
+  zone_->setObjectName(QStringLiteral("timeZoneBox"));
+  const QTimeZone local = QTimeZone::systemTimeZone();
+  zone_->addItem(QStringLiteral("本机时区（%1，%2）").arg(QString::fromUtf8(local.id()), offsetText(local)), QString());
+  QSet<QString> listed;
+  for (const CommonZone& z : kCommonZones) {
+    const QByteArray id(z.id);
+    if (!QTimeZone::isTimeZoneIdAvailable(id)) continue;
+    zone_->addItem(QStringLiteral("%1（%2，%3）").arg(QString::fromUtf8(z.city), QString::fromLatin1(id), offsetText(QTimeZone(id))),
+                   QString::fromLatin1(id));
+    listed.insert(QString::fromLatin1(id));
+  }
+  zone_->insertSeparator(zone_->count());
+  for (const QByteArray& id : QTimeZone::availableTimeZoneIds())
+    if (!listed.contains(QString::fromUtf8(id))) zone_->addItem(QString::fromUtf8(id), QString::fromUtf8(id));
+  zone_->setMaxVisibleItems(20);
   form->addRow(QStringLiteral("时区"), zone_);
 
   const auto changed = [this] { writeRule(); };
@@ -231,10 +283,26 @@ void EntryDialog::buildWhen(QFormLayout* form) {
   });
 }
 
+bool EntryDialog::eventFilter(QObject* watched, QEvent* event) {
+  // A digit typed over the whole selected time (or date and time) starts it anew from its first
+  // field: "10:30" typed over 09:00 gives 10:30. Left alone, the whole text is replaced by the
+  // digit, which the edit refuses, and what follows lands in the minutes.
+  auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+  if (edit != nullptr && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QLineEdit* line = edit->findChild<QLineEdit*>();
+    if (line != nullptr && !key->text().isEmpty() && key->text().at(0).isDigit() && line->hasSelectedText() &&
+        line->selectedText() == line->text())
+      edit->setSelectedSection(edit->sectionAt(0));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void EntryDialog::buildWhat(QFormLayout* form) {
   kind_ = new QComboBox;
   for (ContentKind k : kKinds) kind_->addItem(kindDisplay(k));
   text_ = new QPlainTextEdit;
+  text_->setTabChangesFocus(true);
   text_->setMinimumHeight(60);
   text_->setMinimumWidth(280);
   qr_ = new QLineEdit;
@@ -246,7 +314,7 @@ void EntryDialog::buildWhat(QFormLayout* form) {
   fileLayout->addWidget(file_, 1);
   fileLayout->addWidget(browse_);
   addresses_ = new QLineEdit;
-  addresses_->setPlaceholderText(QStringLiteral("1,2,3"));
+  addresses_->setPlaceholderText(QStringLiteral("例如 1,2,3"));
   form->addRow(QStringLiteral("内容"), kind_);
   form->addRow(QStringLiteral("文字"), text_);
   form->addRow(QStringLiteral("二维码"), qr_);
@@ -261,7 +329,7 @@ void EntryDialog::buildWhom(QFormLayout* form) {
   address_ = new QSpinBox;
   address_->setRange(0, 254);
   queue_ = new QLineEdit;
-  queue_->setPlaceholderText(QStringLiteral("1,2,3"));
+  queue_->setPlaceholderText(QStringLiteral("例如 1,2,3"));
   verify_ = new QCheckBox(QStringLiteral("校验送达"));
   retries_ = new QSpinBox;
   retries_->setRange(0, kMaxRetries);
@@ -341,7 +409,12 @@ void EntryDialog::setEntry(const Entry& e) {
   }
   if (!hasUntil_->isChecked()) until_->setDate(day.addMonths(1));
   exdates_->setText(exdatesText(e.exdates));
-  zone_->setCurrentText(e.timeZone);
+  int zoneAt = zone_->findData(e.timeZone);
+  if (zoneAt < 0) {  // a zone this computer does not know: kept, and said when the entry is kept
+    zone_->addItem(e.timeZone, e.timeZone);
+    zoneAt = zone_->count() - 1;
+  }
+  zone_->setCurrentIndex(zoneAt);
   kind_->setCurrentIndex(std::max(0, int(kKinds.indexOf(e.content.kind))));
   text_->setPlainText(e.content.text);
   qr_->setText(e.content.qrData);
@@ -366,7 +439,7 @@ Entry EntryDialog::entry() const {
   if (hasEnd_->isChecked()) e.end = WindowEnd{endDays_->value(), endTime_->time()};
   e.rrule = rule_->text().trimmed();
   if (const auto x = exdatesFrom(exdates_->text()); x && !exdates_->text().trimmed().isEmpty()) e.exdates = *x;
-  e.timeZone = zone_->currentText().trimmed();
+  e.timeZone = zone_->currentData().toString();
   e.content.kind = kKinds[std::max(0, kind_->currentIndex())];
   if (text_->isEnabled()) e.content.text = text_->toPlainText();
   if (qr_->isEnabled()) e.content.qrData = qr_->text();
@@ -382,14 +455,14 @@ Entry EntryDialog::entry() const {
 
 QString EntryDialog::problem() const {
   if (!exdates_->text().trimmed().isEmpty() && !exdatesFrom(exdates_->text()))
-    return QStringLiteral("排除日期格式有误");
+    return QStringLiteral("排除日期格式有误：应为“年-月-日”或“年-月-日 时:分”，如 2026-12-25 或 2027-01-01 07:30，多个之间用逗号隔开");
   if (addresses_->isEnabled() && !addressListFromText(addresses_->text()))
     return QStringLiteral("检测地址格式有误");
   if (queue_->isEnabled() && !addressListFromText(queue_->text())) return QStringLiteral("队列地址格式有误");
   const Entry e = entry();
-  if (const QString p = entryProblem(e); !p.isEmpty()) return p;
+  if (const QString p = entryProblem(e); !p.isEmpty()) return withoutFieldName(p);
   if (!e.rrule.isEmpty())
-    if (const QString p = ruleProblem(e.rrule); !p.isEmpty()) return p;
+    if (const QString p = ruleProblem(e.rrule); !p.isEmpty()) return withoutFieldName(p);
   if (!e.timeZone.isEmpty() && !QTimeZone::isTimeZoneIdAvailable(e.timeZone.toUtf8()))
     return QStringLiteral("未知的时区");
   return {};

@@ -53,9 +53,19 @@ class EntryDialog : public QDialog {
   QLineEdit* ruleEdit() const { return rule_; }
   QPushButton* browseButton() const { return browse_; }
   QLineEdit* fileEdit() const { return file_; }
+  QLineEdit* exdatesEdit() const { return exdates_; }
+  QComboBox* zoneBox() const { return zone_; }
+  QCheckBox* hasEndBox() const { return hasEnd_; }
+  QTimeEdit* endTimeEdit() const { return endTime_; }
+  QPlainTextEdit* textEdit() const { return text_; }
+  QLineEdit* queueEdit() const { return queue_; }
+  QLineEdit* addressesEdit() const { return addresses_; }
 
  public slots:
   void accept() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildWhen(QFormLayout* form);

@@ -111,7 +111,9 @@ SchedulePanel::SchedulePanel(const QString& programDir, Operator& op, Executor& 
   runNow_ = new QPushButton(QStringLiteral("立即运行"), this);
   auto* reread = new QPushButton(QStringLiteral("重新读取"), this);
   for (QPushButton* b : {add_, edit_, remove_, runNow_}) buttons->addWidget(b);
-  buttons->addStretch();
+  runStatus_ = new QLabel(this);
+  runStatus_->setObjectName(QStringLiteral("runStatus"));
+  buttons->addWidget(runStatus_, 1);
   buttons->addWidget(reread);
   layout->addLayout(buttons);
   layout->addWidget(new QLabel(QStringLiteral("未来七天"), this));
@@ -156,7 +158,8 @@ void SchedulePanel::reload() {
     problemLabel_->setText(QStringLiteral("定时表文件有误，未作改动：%1\n%2").arg(problem_->text(), file_.path()));
   }
   problemLabel_->setVisible(problem_.has_value());
-  for (QPushButton* b : {add_, edit_, remove_, runNow_}) b->setEnabled(!problem_);
+  for (QPushButton* b : {add_, edit_, remove_}) b->setEnabled(!problem_);
+  runNow_->setEnabled(!problem_ && !running_);
   showEntries();
   timeline_->setDays(entries_, timelineOf(entries_, localDayStarts(now_(), kTimelineDays)));
   showLog();
@@ -241,8 +244,11 @@ bool SchedulePanel::addEntry() {
   if (problem_) return false;
   Entry fresh;
   fresh.name = QStringLiteral("新条目");
-  fresh.startDate = QDateTime::fromSecsSinceEpoch(now_()).date();
-  fresh.startTime = QTime(8, 0);
+  // At the next full hour: a new entry is mostly meant for later today.
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(now_());
+  const QDateTime hour = QDateTime(now.date(), QTime(now.time().hour(), 0)).addSecs(3600);
+  fresh.startDate = hour.date();
+  fresh.startTime = hour.time();
   const auto e = editor(fresh);
   if (!e) return false;
   QList<Entry> next = entries_;
@@ -280,7 +286,7 @@ bool SchedulePanel::setEntryEnabled(int row, bool enabled) {
 }
 
 bool SchedulePanel::runNow(int row) {
-  if (problem_ || row < 0 || row >= entries_.size()) return false;
+  if (problem_ || running_ || row < 0 || row >= entries_.size()) return false;
   if (lineBusy && lineBusy()) {
     tell(op_, Icon::Information, kTitle, QStringLiteral("正在执行其他操作，请稍后再试"));
     return false;
@@ -292,8 +298,9 @@ bool SchedulePanel::runNow(int row) {
   // What the run found out for the panel: the reason of the first line the log did not take.
   auto unlogged = std::make_shared<std::optional<QString>>();
   auto logFile = std::make_shared<QString>();
+  auto outcome = std::make_shared<QString>();
   // The run goes out whatever the log does; a log that took no line is said after the run.
-  const auto work = [e, path, now, executor, unlogged, logFile] {
+  const auto work = [e, path, now, executor, unlogged, logFile, outcome] {
     RunLog log(path);
     *logFile = log.path();
     const auto write = [&](const RunRecord& r) {
@@ -305,6 +312,7 @@ bool SchedulePanel::runNow(int row) {
     const std::optional<QSet<int>> silentBefore = presence ? lastPresenceSilent(path, e.name) : std::nullopt;
     RunResult result = executor->run(e.content, e.target, e.verify);
     write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
+    *outcome = runOutcome(result);
     if (presence && silentBefore && result.sent && result.linkError == 0) {
       const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
       const PresenceChanges changes = comparePresence(e.content.addresses, *silentBefore, silentNow);
@@ -317,16 +325,32 @@ bool SchedulePanel::runNow(int row) {
       result = executor->run(e.content, retry, e.verify);
       write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
              result.failedAddresses});
+      *outcome = QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result);
+    }
+    if (!result.failedAddresses.isEmpty()) {
+      QStringList silent;
+      for (int a : result.failedAddresses) silent << QString::number(a);
+      *outcome += QStringLiteral("，无应答：") + silent.join(QLatin1Char(','));
     }
   };
   QPointer<SchedulePanel> panel(this);
   Operator* op = &op_;
-  const auto after = [panel, op, unlogged, logFile] {
-    if (panel) panel->showLog();
+  const QString name = e.name;
+  const auto after = [panel, op, unlogged, logFile, outcome, name] {
+    if (panel) {
+      panel->running_ = false;
+      panel->runNow_->setEnabled(!panel->problem_);
+      panel->runStatus_->setText(QStringLiteral("“%1”%2").arg(name, *outcome));
+      panel->showLog();
+    }
     if (*unlogged)
       tell(*op, Icon::Warning, kTitle,
            QStringLiteral("运行记录写不进去：%1（%2）").arg(QDir::toNativeSeparators(*logFile), **unlogged));
   };
+  // The run shows it is going; the button waits for it to end.
+  running_ = true;
+  runNow_->setEnabled(false);
+  runStatus_->setText(QStringLiteral("正在运行“%1”……").arg(e.name));
   if (runOnLine) {
     runOnLine(work, after);
   } else {

@@ -59,6 +59,9 @@ class SchedulePanel : public QWidget {
   TimelineView* timeline() const { return timeline_; }
   QLabel* problemLabel() const { return problemLabel_; }
   QPushButton* runNowButton() const { return runNow_; }
+  // What "立即运行" is doing or last did: "正在运行“名称”……" while it runs, then its outcome.
+  QLabel* runStatusLabel() const { return runStatus_; }
+  bool running() const { return running_; }
 
  private:
   void showEntries();
@@ -82,7 +85,9 @@ class SchedulePanel : public QWidget {
   QPushButton* edit_;
   QPushButton* remove_;
   QPushButton* runNow_;
+  QLabel* runStatus_;
   bool showing_ = false;
+  bool running_ = false;
 };
 
 }  // namespace caption::app

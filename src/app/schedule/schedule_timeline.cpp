@@ -15,6 +15,7 @@ namespace {
 constexpr int kLabelWidth = 96;
 constexpr int kHeaderHeight = 18;
 constexpr int kRowHeight = 26;
+constexpr int kMarkSpacing = 4;  // the least distance between two marks of a row, pixels
 
 QColor rankColour(Priority p) {
   switch (p) {
@@ -124,9 +125,16 @@ void TimelineView::paintEvent(QPaintEvent*) {
     if (shown.size() > 1 || shown == name)
       p.drawText(r.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
   }
-  p.setPen(QPen(QColor(40, 40, 40), 2));
+  // A mark for each send at a moment; sends closer together than the marks' spacing (an entry
+  // repeating every few minutes) share one mark, so that a day of them stays a row of marks
+  // with the rows' ground between them, never one black band.
+  p.setPen(QPen(QColor(40, 40, 40), 1));
+  QList<int> lastX(std::max<qsizetype>(0, days_.dayStarts.size() - 1), -kMarkSpacing - 1);
   for (const TimelineMark& m : days_.marks) {
+    if (m.day < 0 || m.day >= lastX.size()) continue;
     const int x = xOf(m.day, m.at);
+    if (x >= lastX[m.day] && x - lastX[m.day] < kMarkSpacing) continue;
+    lastX[m.day] = x;
     const int y = kHeaderHeight + m.day * kRowHeight;
     p.drawLine(x, y + 1, x, y + kRowHeight - 3);
   }
