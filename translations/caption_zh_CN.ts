@@ -725,6 +725,146 @@ Exit status: 0 when the operation ran to its end (also when the delivery check l
         <source>Send a scrolling message in the devices&apos; built-in font.</source>
         <translation>用设备的内置字体发送滚动消息。</translation>
     </message>
+    <message>
+        <source>--at: &quot;%1&quot; is not a time; expected &quot;YYYY-MM-DD HH:MM[:SS]&quot;</source>
+        <translation>--at：“%1”不是时间；应为 &quot;YYYY-MM-DD HH:MM[:SS]&quot;</translation>
+    </message>
+    <message>
+        <source>--from: &quot;%1&quot; is not a day or time; expected &quot;YYYY-MM-DD&quot; or &quot;YYYY-MM-DD HH:MM[:SS]&quot;</source>
+        <translation>--from：“%1”不是日期或时间；应为 &quot;YYYY-MM-DD&quot; 或 &quot;YYYY-MM-DD HH:MM[:SS]&quot;</translation>
+    </message>
+    <message>
+        <source>--listen takes HOST:PORT with a numeric address, not &quot;%1&quot;</source>
+        <translation>--listen 应为 主机:端口（数字地址），而不是“%1”</translation>
+    </message>
+    <message>
+        <source>--notify-target takes all, &quot;address N&quot; or &quot;queue A,B,...&quot;</source>
+        <translation>--notify-target 应为 all、&quot;address N&quot; 或 &quot;queue A,B,...&quot;</translation>
+    </message>
+    <message>
+        <source>--since: &quot;%1&quot; is not a time; expected &quot;YYYY-MM-DD&quot;, &quot;YYYY-MM-DD HH:MM[:SS]&quot; or a time back from now such as &quot;30m&quot;, &quot;12h&quot;, &quot;7d&quot;</source>
+        <translation>--since：“%1”不是时间；应为 &quot;YYYY-MM-DD&quot;、&quot;YYYY-MM-DD HH:MM[:SS]&quot;，或从现在往前的时长，如 &quot;30m&quot;、&quot;12h&quot;、&quot;7d&quot;</translation>
+    </message>
+    <message>
+        <source>--tls-cert and --tls-key go together</source>
+        <translation>--tls-cert 与 --tls-key 须同时给出</translation>
+    </message>
+    <message>
+        <source>Address and port to listen on. Default: 127.0.0.1:8080. An address other than loopback needs --tls-cert and --tls-key, or --insecure-http.</source>
+        <translation>监听的地址和端口。默认：127.0.0.1:8080。非本机回环地址需要 --tls-cert 和 --tls-key，或 --insecure-http。</translation>
+    </message>
+    <message>
+        <source>Allow browser pages of this origin (https://host:port) to call the API; may be repeated. Default: none.</source>
+        <translation>允许此来源（https://主机:端口）的浏览器页面调用接口；可重复给出。默认：无。</translation>
+    </message>
+    <message>
+        <source>Allow plain HTTP on an address other than loopback (tokens then cross the network readable). Warns at start.</source>
+        <translation>允许在非本机回环地址上使用明文 HTTP（令牌将以明文经过网络）。启动时会警告。</translation>
+    </message>
+    <message>
+        <source>Manage savefiles/SCHEDULE.TXT, read its run log, or run it as a service (run needs --port).</source>
+        <translation>管理 savefiles/SCHEDULE.TXT，查看运行记录，或作为服务运行（run 需要 --port）。</translation>
+    </message>
+    <message>
+        <source>Manage the bearer tokens of the HTTP service; a new token is shown once.</source>
+        <translation>管理 HTTP 服务的访问令牌；新令牌只显示一次。</translation>
+    </message>
+    <message>
+        <source>PEM certificate (chain) for HTTPS.</source>
+        <translation>HTTPS 使用的 PEM 证书（链）。</translation>
+    </message>
+    <message>
+        <source>PEM private key for HTTPS.</source>
+        <translation>HTTPS 使用的 PEM 私钥。</translation>
+    </message>
+    <message>
+        <source>Run the schedule and the HTTP API (/api/v1) on the line until SIGTERM or SIGINT.</source>
+        <translation>在线路上运行定时表和 HTTP 接口（/api/v1），直到收到 SIGTERM 或 SIGINT。</translation>
+    </message>
+    <message>
+        <source>Serve the API only; do not run the schedule.</source>
+        <translation>只提供接口，不运行定时表。</translation>
+    </message>
+    <message>
+        <source>The schedule&apos;s grace period, as for schedule run (seconds 0..86400, default 300).</source>
+        <translation>定时表的宽限时间，同 schedule run（0..86400 秒，默认 300）。</translation>
+    </message>
+    <message>
+        <source>The token file (default: service/tokens.json of the program directory).</source>
+        <translation>令牌文件（默认：程序目录下的 service/tokens.json）。</translation>
+    </message>
+    <message>
+        <source>The token file. Default: service/tokens.json of the program directory.</source>
+        <translation>令牌文件。默认：程序目录下的 service/tokens.json。</translation>
+    </message>
+    <message>
+        <source>Who the notify route&apos;s messages go to: all, &quot;address N&quot; or &quot;queue A,B,...&quot;. Default: all.</source>
+        <translation>通知（notify）消息发给谁：all、&quot;address N&quot; 或 &quot;queue A,B,...&quot;。默认：all。</translation>
+    </message>
+    <message>
+        <source>add, list or revoke.</source>
+        <translation>add、list 或 revoke。</translation>
+    </message>
+    <message>
+        <source>add, revoke: the token&apos;s name.</source>
+        <translation>add、revoke：令牌的名称。</translation>
+    </message>
+    <message>
+        <source>add: the first start, &quot;YYYY-MM-DD HH:MM[:SS]&quot;.</source>
+        <translation>add：首次开始时间，&quot;YYYY-MM-DD HH:MM[:SS]&quot;。</translation>
+    </message>
+    <message>
+        <source>add: the window&apos;s end, &quot;HH:MM[:SS]&quot;, &quot;+N HH:MM[:SS]&quot; or &quot;YYYY-MM-DD HH:MM[:SS]&quot;.</source>
+        <translation>add：时段的结束，&quot;HH:MM[:SS]&quot;、&quot;+N HH:MM[:SS]&quot; 或 &quot;YYYY-MM-DD HH:MM[:SS]&quot;。</translation>
+    </message>
+    <message>
+        <source>list, next, add, remove, enable, disable, check, log, why or run.</source>
+        <translation>list、next、add、remove、enable、disable、check、log、why 或 run。</translation>
+    </message>
+    <message>
+        <source>log: records from this day or time, &quot;YYYY-MM-DD[ HH:MM[:SS]]&quot;, or back from now, &quot;30m&quot;, &quot;12h&quot;, &quot;7d&quot; (default: the last 50 records).</source>
+        <translation>log：从此日期或时间起的记录，&quot;YYYY-MM-DD[ HH:MM[:SS]]&quot;，或从现在往前，&quot;30m&quot;、&quot;12h&quot;、&quot;7d&quot;（默认：最近 50 条）。</translation>
+    </message>
+    <message>
+        <source>next: from this day or time, &quot;YYYY-MM-DD[ HH:MM[:SS]]&quot; (default now).</source>
+        <translation>next：从此日期或时间起，&quot;YYYY-MM-DD[ HH:MM[:SS]]&quot;（默认现在）。</translation>
+    </message>
+    <message>
+        <source>next: how many days to look ahead, 1..366 (default 7).</source>
+        <translation>next：向后看多少天，1..366（默认 7）。</translation>
+    </message>
+    <message>
+        <source>next: how many starts to print (default 10, with --days all).</source>
+        <translation>next：列出多少次开始（默认 10；给出 --days 时全部列出）。</translation>
+    </message>
+    <message>
+        <source>schedule %1 takes the entry&apos;s name or #N</source>
+        <translation>schedule %1 需要条目的名称或 #N</translation>
+    </message>
+    <message>
+        <source>schedule takes list, next, add, remove, enable, disable, check, log, why or run</source>
+        <translation>schedule 的操作为 list、next、add、remove、enable、disable、check、log、why 或 run</translation>
+    </message>
+    <message>
+        <source>serve takes no argument</source>
+        <translation>serve 不带参数</translation>
+    </message>
+    <message>
+        <source>token %1 takes the token&apos;s NAME</source>
+        <translation>token %1 需要令牌的名称 NAME</translation>
+    </message>
+    <message>
+        <source>token list takes no further argument</source>
+        <translation>token list 不带其他参数</translation>
+    </message>
+    <message>
+        <source>token takes add, list or revoke</source>
+        <translation>token 的操作为 add、list 或 revoke</translation>
+    </message>
+    <message>
+        <source>why: the moment asked about, &quot;YYYY-MM-DD HH:MM[:SS]&quot; (default now).</source>
+        <translation>why：所问的时刻，&quot;YYYY-MM-DD HH:MM[:SS]&quot;（默认现在）。</translation>
+    </message>
 </context>
 <context>
     <name>QCommandLineParser</name>

@@ -165,16 +165,14 @@ QString PortLock::refusal() const {
 #ifdef Q_OS_UNIX
   if (const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
     pid = flockHolder(fd);
-    if (pid == 0) {  // no kernel table to read: the holder's own lines, if that process lives
-      char buffer[256] = {};
-      const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
-      const QList<QByteArray> lines = QByteArray(buffer, n > 0 ? static_cast<int>(n) : 0).split('\n');
-      const qint64 written = lines.value(0).toLongLong();
-      if (processAlive(written)) {
-        pid = written;
-        app = QString::fromUtf8(lines.value(1));
-      }
-    }
+    // The holder's own lines: its process and the name it goes by ("captionctl serve" for the
+    // service), when that process is the holder (or, with no kernel table to read, lives).
+    char buffer[256] = {};
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer - 1, 0);
+    const QList<QByteArray> lines = QByteArray(buffer, n > 0 ? static_cast<int>(n) : 0).split('\n');
+    const qint64 written = lines.value(0).toLongLong();
+    if (pid == 0 && processAlive(written)) pid = written;
+    if (pid > 0 && pid == written) app = QString::fromUtf8(lines.value(1)).trimmed();
     ::close(fd);
   }
   if (pid > 0 && app.isEmpty()) app = processName(pid);

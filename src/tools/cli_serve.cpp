@@ -46,29 +46,29 @@ class FanTap final : public LineTap {
 
 void serveOptions(QCommandLineParser& p) {
   p.addOption({QStringLiteral("listen"),
-               QStringLiteral("Address and port to listen on. Default: 127.0.0.1:8080. An address other than "
+               Cli::tr("Address and port to listen on. Default: 127.0.0.1:8080. An address other than "
                               "loopback needs --tls-cert and --tls-key, or --insecure-http."),
                QStringLiteral("HOST:PORT"), QStringLiteral("127.0.0.1:8080")});
-  p.addOption({QStringLiteral("tls-cert"), QStringLiteral("PEM certificate (chain) for HTTPS."), QStringLiteral("FILE")});
-  p.addOption({QStringLiteral("tls-key"), QStringLiteral("PEM private key for HTTPS."), QStringLiteral("FILE")});
+  p.addOption({QStringLiteral("tls-cert"), Cli::tr("PEM certificate (chain) for HTTPS."), QStringLiteral("FILE")});
+  p.addOption({QStringLiteral("tls-key"), Cli::tr("PEM private key for HTTPS."), QStringLiteral("FILE")});
   p.addOption({QStringLiteral("insecure-http"),
-               QStringLiteral("Allow plain HTTP on an address other than loopback (tokens then cross the network "
+               Cli::tr("Allow plain HTTP on an address other than loopback (tokens then cross the network "
                               "readable). Warns at start.")});
   p.addOption({QStringLiteral("tokens"),
-               QStringLiteral("The token file. Default: service/tokens.json of the program directory."),
+               Cli::tr("The token file. Default: service/tokens.json of the program directory."),
                QStringLiteral("FILE")});
   p.addOption({QStringLiteral("cors-origin"),
-               QStringLiteral("Allow browser pages of this origin (https://host:port) to call the API; may be "
+               Cli::tr("Allow browser pages of this origin (https://host:port) to call the API; may be "
                               "repeated. Default: none."),
                QStringLiteral("ORIGIN")});
   p.addOption({QStringLiteral("notify-target"),
-               QStringLiteral("Who the notify route's messages go to: all, \"address N\" or \"queue A,B,...\". "
+               Cli::tr("Who the notify route's messages go to: all, \"address N\" or \"queue A,B,...\". "
                               "Default: all."),
                QStringLiteral("TARGET"), QStringLiteral("all")});
   p.addOption({QStringLiteral("grace"),
-               QStringLiteral("The schedule's grace period, as for schedule run (seconds 0..86400, default 300)."),
+               Cli::tr("The schedule's grace period, as for schedule run (seconds 0..86400, default 300)."),
                QStringLiteral("SECONDS")});
-  p.addOption({QStringLiteral("no-schedule"), QStringLiteral("Serve the API only; do not run the schedule.")});
+  p.addOption({QStringLiteral("no-schedule"), Cli::tr("Serve the API only; do not run the schedule.")});
 }
 
 struct Listen {
@@ -86,21 +86,21 @@ Listen parseListen(const QString& text) {
   if (host == QStringLiteral("localhost")) address = QHostAddress::LocalHost;
   else if (!address.setAddress(host)) address = QHostAddress();
   if (!ok || port < 0 || port > 65535 || address.isNull())
-    throw UsageError{QStringLiteral("--listen takes HOST:PORT with a numeric address, not \"%1\"").arg(text)};
+    throw UsageError{Cli::tr("--listen takes HOST:PORT with a numeric address, not \"%1\"").arg(text)};
   return Listen{address, static_cast<quint16>(port)};
 }
 
 int runServe(CliSession& s, const QCommandLineParser& p) {
-  if (!p.positionalArguments().isEmpty()) throw UsageError{QStringLiteral("serve takes no argument")};
+  if (!p.positionalArguments().isEmpty()) throw UsageError{Cli::tr("serve takes no argument")};
   // The lock files name the program that holds a port: a window refused the port names the service.
   QCoreApplication::setApplicationName(QStringLiteral("captionctl serve"));
   const Listen listen = parseListen(p.value(QStringLiteral("listen")));
   const bool tls = p.isSet(QStringLiteral("tls-cert")) || p.isSet(QStringLiteral("tls-key"));
   if (tls && !(p.isSet(QStringLiteral("tls-cert")) && p.isSet(QStringLiteral("tls-key"))))
-    throw UsageError{QStringLiteral("--tls-cert and --tls-key go together")};
+    throw UsageError{Cli::tr("--tls-cert and --tls-key go together")};
   const auto notifyTarget = schedule::targetFromText(p.value(QStringLiteral("notify-target")).trimmed());
   if (!notifyTarget)
-    throw UsageError{QStringLiteral("--notify-target takes all, \"address N\" or \"queue A,B,...\"")};
+    throw UsageError{Cli::tr("--notify-target takes all, \"address N\" or \"queue A,B,...\"")};
   const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
   const bool runSchedule = !p.isSet(QStringLiteral("no-schedule"));
 
@@ -225,17 +225,20 @@ int runServe(CliSession& s, const QCommandLineParser& p) {
     scheduleThread->setObjectName(QStringLiteral("schedule"));
     scheduleThread->start();
   }
-  s.print(QStringLiteral("服务已启动：%1://%2:%3/api/v1，端口 %4%5")
+  if (runSchedule)
+    s.print(QStringLiteral("定时服务已启动：%1 个条目，端口 %2").arg(entries->size()).arg(s.port.portName()));
+  s.print(QStringLiteral("HTTP 服务已启动：%1://%2:%3/api/v1，端口 %4")
               .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), listen.address.toString())
               .arg(port)
-              .arg(s.port.portName(), runSchedule ? QStringLiteral("，定时表 %1 个条目").arg(entries->size()) : QString()));
+              .arg(s.port.portName()));
   QCoreApplication::exec();
   if (scheduleThread) scheduleThread->wait();
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGINT, SIG_DFL);
   serveLine = nullptr;
   setTap(nullptr);
-  s.print(QStringLiteral("服务已停止"));
+  // The schedule logged (and printed) its own stop.
+  s.print(QStringLiteral("HTTP 服务已停止"));
   return 0;
 }
 
@@ -245,7 +248,7 @@ QList<CliCommand> serveCommands() {
   CliCommand serve{QStringLiteral("serve"),
                    QStringLiteral("[--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--insecure-http] [--tokens FILE] "
                                   "[--cors-origin ORIGIN] [--notify-target TARGET] [--no-schedule]"),
-                   QStringLiteral("Run the schedule and the HTTP API (/api/v1) on the line until SIGTERM or SIGINT."),
+                   Cli::tr("Run the schedule and the HTTP API (/api/v1) on the line until SIGTERM or SIGINT."),
                    true, serveOptions, runServe};
   serve.ownLineThread = true;
   return {serve};

@@ -11,10 +11,10 @@ using service::TokenStore;
 namespace {
 
 void tokenOptions(QCommandLineParser& p) {
-  p.addPositionalArgument(QStringLiteral("ACTION"), QStringLiteral("add, list or revoke."));
-  p.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("add, revoke: the token's name."));
+  p.addPositionalArgument(QStringLiteral("ACTION"), Cli::tr("add, list or revoke."));
+  p.addPositionalArgument(QStringLiteral("NAME"), Cli::tr("add, revoke: the token's name."));
   p.addOption({QStringLiteral("tokens"),
-               QStringLiteral("The token file (default: service/tokens.json of the program directory)."),
+               Cli::tr("The token file (default: service/tokens.json of the program directory)."),
                QStringLiteral("FILE")});
 }
 
@@ -32,9 +32,9 @@ int runToken(CliSession& s, const QCommandLineParser& p) {
   const QStringList args = p.positionalArguments();
   const QString action = args.value(0);
   const bool named = action == QLatin1String("add") || action == QLatin1String("revoke");
-  if (action != QLatin1String("list") && !named) throw UsageError{QStringLiteral("token takes add, list or revoke")};
-  if (named && args.size() != 2) throw UsageError{QStringLiteral("token %1 takes the token's NAME").arg(action)};
-  if (!named && args.size() != 1) throw UsageError{QStringLiteral("token list takes no further argument")};
+  if (action != QLatin1String("list") && !named) throw UsageError{Cli::tr("token takes add, list or revoke")};
+  if (named && args.size() != 2) throw UsageError{Cli::tr("token %1 takes the token's NAME").arg(action)};
+  if (!named && args.size() != 1) throw UsageError{Cli::tr("token list takes no further argument")};
 
   TokenStore store(p.isSet(QStringLiteral("tokens")) ? p.value(QStringLiteral("tokens"))
                                                      : service::defaultTokensPath(s.files.programDir()));
@@ -63,7 +63,7 @@ int runToken(CliSession& s, const QCommandLineParser& p) {
 
 QList<CliCommand> tokenCommands() {
   return {CliCommand{QStringLiteral("token"), QStringLiteral("add NAME|list|revoke NAME [--tokens FILE]"),
-                     QStringLiteral("Manage the bearer tokens of the HTTP service; a new token is shown once."), false,
+                     Cli::tr("Manage the bearer tokens of the HTTP service; a new token is shown once."), false,
                      tokenOptions, runToken}};
 }
 

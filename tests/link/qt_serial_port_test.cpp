@@ -1,5 +1,6 @@
 // The real port backend on pseudo-terminals: open failures and their messages, rates seen by the
 // far side, bytes both ways without an event loop, a far end that vanishes.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -31,12 +32,14 @@ class ActAsNobody {
   ActAsNobody() {
     if (::geteuid() != 0) return;
     active_ = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
-    if (!active_) (void)::setegid(0);
+    // Back to root's group when only the first step worked (a failure here leaves the test's
+    // permission checks to say so).
+    if (!active_ && ::setegid(0) != 0) active_ = false;
   }
   ~ActAsNobody() {
     if (active_) {
-      (void)::seteuid(0);
-      (void)::setegid(0);
+      const bool back = ::seteuid(0) == 0 && ::setegid(0) == 0;
+      if (!back) std::abort();  // the tests after this one would run as nobody
     }
   }
   ActAsNobody(const ActAsNobody&) = delete;

@@ -180,7 +180,7 @@ while IFS= read -r assignment; do unit_env+=("$assignment"); done < <(sed -n 's/
 while IFS= read -r line; do
   [[ "$line" =~ ^[A-Z_]+= ]] && unit_env+=("$line")
 done <"$root/etc/default/caption-schedule"
-unit_env+=("CAPTION_PORT=sim:1,2")
+unit_env+=("CAPTION_PORT=sim:1,2" "CAPTION_LISTEN=127.0.0.1:0")
 command_line=$(env -i "${unit_env[@]}" bash -c '
   line=$1
   while [[ "$line" =~ \$\{([A-Z_]+)\} ]]; do line=${line//"${BASH_REMATCH[0]}"/${!BASH_REMATCH[1]}}; done
