@@ -1,5 +1,7 @@
 #include "link/qt_serial_port.h"
 
+#include <QThread>
+
 #include <QElapsedTimer>
 
 #include "link/link_errors.h"
@@ -42,8 +44,16 @@ void QtSerialPort::setPortName(const QString& name) { name_ = name; }
 void QtSerialPort::setBaudRate(qint32 rate) {
   baud_ = rate;
   if (!open_ || fault_ != kLinkOk || rate <= 0) return;
-  serial_.setBaudRate(rate);
+  serial().setBaudRate(rate);
   noteError();
+}
+
+// The QSerialPort lives on the thread that opens the port (the line's worker): it makes its
+// notifiers there. One made on another thread is replaced while the port is closed.
+QSerialPort& QtSerialPort::serial() {
+  if (serial_ && serial_->thread() != QThread::currentThread() && !serial_->isOpen()) serial_.reset();
+  if (!serial_) serial_ = std::make_unique<QSerialPort>();
+  return *serial_;
 }
 
 int QtSerialPort::open() {
@@ -52,19 +62,19 @@ int QtSerialPort::open() {
   if (baud_ <= 0) return kBaudUnsupported;
   if (const int access = port_os::deviceAccessError(name_); access != kLinkOk) return access;
 
-  serial_.setPortName(name_);
-  serial_.setBaudRate(baud_);
-  serial_.setDataBits(QSerialPort::Data8);
-  serial_.setParity(QSerialPort::NoParity);
-  serial_.setStopBits(QSerialPort::OneStop);
-  serial_.setFlowControl(QSerialPort::NoFlowControl);
-  if (!serial_.open(QIODevice::ReadWrite)) {
-    const int number = openErrorNumber(serial_.error());
-    if (serial_.isOpen()) serial_.close();
-    serial_.clearError();
+  serial().setPortName(name_);
+  serial().setBaudRate(baud_);
+  serial().setDataBits(QSerialPort::Data8);
+  serial().setParity(QSerialPort::NoParity);
+  serial().setStopBits(QSerialPort::OneStop);
+  serial().setFlowControl(QSerialPort::NoFlowControl);
+  if (!serial().open(QIODevice::ReadWrite)) {
+    const int number = openErrorNumber(serial().error());
+    if (serial().isOpen()) serial().close();
+    serial().clearError();
     return number;
   }
-  serial_.clearError();  // later calls judge the port by the error state alone
+  serial().clearError();  // later calls judge the port by the error state alone
   open_ = true;
   fault_ = kLinkOk;
   discardInput();
@@ -79,8 +89,8 @@ int QtSerialPort::open() {
 void QtSerialPort::close() {
   if (!open_) return;
   if (fault_ == kLinkOk) drain();
-  if (serial_.isOpen()) serial_.close();
-  serial_.clearError();
+  if (serial().isOpen()) serial().close();
+  serial().clearError();
   open_ = false;
   fault_ = kLinkOk;
 }
@@ -88,12 +98,12 @@ void QtSerialPort::close() {
 void QtSerialPort::drain() {
   QElapsedTimer sinceProgress;
   sinceProgress.start();
-  while (fault_ == kLinkOk && serial_.bytesToWrite() > 0 &&
+  while (fault_ == kLinkOk && serial().bytesToWrite() > 0 &&
          sinceProgress.elapsed() < kDrainStallMs) {
-    const qint64 before = serial_.bytesToWrite();
-    serial_.waitForBytesWritten(10);
+    const qint64 before = serial().bytesToWrite();
+    serial().waitForBytesWritten(10);
     noteError();
-    if (serial_.bytesToWrite() < before) sinceProgress.restart();
+    if (serial().bytesToWrite() < before) sinceProgress.restart();
   }
 }
 
@@ -101,7 +111,7 @@ int QtSerialPort::write(const QByteArray& bytes) {
   if (!open_) return kWriteToClosedPort;
   if (fault_ != kLinkOk) return fault_;
   if (bytes.isEmpty()) return kLinkOk;
-  if (serial_.write(bytes) != bytes.size()) {
+  if (serial().write(bytes) != bytes.size()) {
     noteError();
     if (fault_ == kLinkOk) lose();  // QSerialPort refuses bytes only on a broken port
     return fault_;
@@ -114,42 +124,42 @@ qint64 QtSerialPort::bytesToWrite() {
   if (!open_ || fault_ != kLinkOk) return 0;
   push();
   if (fault_ != kLinkOk) return 0;
-  return serial_.bytesToWrite() + port_os::osOutputQueued(serial_.handle());
+  return serial().bytesToWrite() + port_os::osOutputQueued(serial().handle());
 }
 
 qint64 QtSerialPort::bytesAvailable() {
   if (!open_ || fault_ != kLinkOk) return 0;
   pull();
-  return fault_ == kLinkOk ? serial_.bytesAvailable() : 0;
+  return fault_ == kLinkOk ? serial().bytesAvailable() : 0;
 }
 
 QByteArray QtSerialPort::takeAll() {
   if (!open_ || fault_ != kLinkOk) return {};
-  if (serial_.bytesAvailable() == 0) pull();
-  return fault_ == kLinkOk ? serial_.readAll() : QByteArray();
+  if (serial().bytesAvailable() == 0) pull();
+  return fault_ == kLinkOk ? serial().readAll() : QByteArray();
 }
 
 void QtSerialPort::discardInput() {
   if (!open_ || fault_ != kLinkOk) return;
   pull();
   if (fault_ != kLinkOk) return;
-  serial_.readAll();
-  serial_.clear(QSerialPort::Input);
+  serial().readAll();
+  serial().clear(QSerialPort::Input);
   noteError();
 }
 
 // QSerialPort moves queued bytes to the system only inside its event handling or a wait; a
 // zero wait writes what the system takes now and does not block.
 void QtSerialPort::push() {
-  if (serial_.bytesToWrite() == 0) return;
-  serial_.waitForBytesWritten(0);
+  if (serial().bytesToWrite() == 0) return;
+  serial().waitForBytesWritten(0);
   noteError();
 }
 
 // The same for input: each zero wait reads what the system holds, without blocking.
 void QtSerialPort::pull() {
   for (int i = 0; i < kMaxReadsPerPull && fault_ == kLinkOk; ++i) {
-    const bool got = serial_.waitForReadyRead(0);
+    const bool got = serial().waitForReadyRead(0);
     noteError();
     if (!got) break;
   }
@@ -158,7 +168,7 @@ void QtSerialPort::pull() {
 // End of file and I/O errors on an open port mean the device is gone (QSerialPort reports end
 // of file as ReadError, EIO as ResourceError). A timeout of a zero wait is no error.
 void QtSerialPort::noteError() {
-  switch (serial_.error()) {
+  switch (serial().error()) {
     case QSerialPort::NoError:
       return;
     case QSerialPort::ReadError:
@@ -167,15 +177,15 @@ void QtSerialPort::noteError() {
       lose();
       return;
     default:
-      serial_.clearError();
+      serial().clearError();
       return;
   }
 }
 
 void QtSerialPort::lose() {
   fault_ = kPortLost;
-  if (serial_.isOpen()) serial_.close();
-  serial_.clearError();
+  if (serial().isOpen()) serial().close();
+  serial().clearError();
 }
 
 }  // namespace caption

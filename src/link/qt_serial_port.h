@@ -18,6 +18,7 @@
 //   the counts are 0 and takeAll() is empty, until close().
 
 #include <QSerialPort>
+#include <memory>
 
 #include "link/serial_port.h"
 
@@ -66,7 +67,9 @@ class QtSerialPort final : public SerialPort {
   void lose();
   void drain();
 
-  QSerialPort serial_;
+  QSerialPort& serial();
+
+  std::unique_ptr<QSerialPort> serial_;
   QString name_;
   qint32 baud_ = 115200;
   bool open_ = false;
