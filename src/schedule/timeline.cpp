@@ -1,5 +1,6 @@
 #include "schedule/timeline.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -89,6 +90,48 @@ Expansion expandSchedule(const QList<Entry>& entries, qint64 from, qint64 to) {
     else if (x.segments.back().chosen != chosen) x.segments << Segment{at, chosen};
   }
   return x;
+}
+
+namespace {
+
+// The row of `t` among the days, or -1 outside them.
+int dayOf(const QList<qint64>& starts, qint64 t) {
+  for (int d = 0; d + 1 < starts.size(); ++d)
+    if (t >= starts[d] && t < starts[d + 1]) return d;
+  return -1;
+}
+
+}  // namespace
+
+QList<qint64> localDayStarts(qint64 nowSeconds, int days) {
+  const QDate today = QDateTime::fromSecsSinceEpoch(nowSeconds).date();
+  QList<qint64> out;
+  for (int d = 0; d <= days; ++d) out << today.addDays(d).startOfDay().toSecsSinceEpoch();
+  return out;
+}
+
+TimelineDays timelineOf(const QList<Entry>& entries, const QList<qint64>& dayStarts) {
+  TimelineDays out;
+  out.dayStarts = dayStarts;
+  if (dayStarts.size() < 2) return out;
+  const Expansion x = expandSchedule(entries, dayStarts.first(), dayStarts.last());
+  for (int i = 0; i < x.segments.size(); ++i) {
+    const Segment& s = x.segments[i];
+    if (!s.chosen) continue;
+    const qint64 end = i + 1 < x.segments.size() ? x.segments[i + 1].at : x.to;
+    const Priority rank = entries[s.chosen->entry].priority;
+    for (int d = 0; d + 1 < dayStarts.size(); ++d) {
+      const qint64 from = std::max(s.at, dayStarts[d]);
+      const qint64 to = std::min(end, dayStarts[d + 1]);
+      if (from < to) out.blocks << TimelineBlock{d, from, to, s.chosen->entry, rank};
+    }
+  }
+  for (const Occurrence& o : x.occurrences) {
+    if (holdsLine(entries[o.entry])) continue;
+    const int d = dayOf(dayStarts, o.start);
+    if (d >= 0) out.marks << TimelineMark{d, o.start, o.entry};
+  }
+  return out;
 }
 
 }  // namespace caption::schedule

@@ -38,4 +38,33 @@ bool holdsLine(const Entry& e);
 // Expands every entry over [from, to) and sweeps the result into segments.
 Expansion expandSchedule(const QList<Entry>& entries, qint64 from, qint64 to);
 
+// The next days at a glance, one row per local day from midnight to midnight: a block for each
+// stretch some entry holds the line (with its rank), a mark for each send at a moment or action.
+struct TimelineBlock {
+  int day = 0;      // the row, 0 for the first day
+  qint64 from = 0;  // UTC seconds, inside the day
+  qint64 to = 0;
+  int entry = -1;
+  Priority rank = Priority::Window;
+  bool operator==(const TimelineBlock&) const = default;
+};
+
+struct TimelineMark {
+  int day = 0;
+  qint64 at = 0;
+  int entry = -1;
+  bool operator==(const TimelineMark&) const = default;
+};
+
+struct TimelineDays {
+  QList<qint64> dayStarts;  // the local midnights, one more than the days (the last is the end)
+  QList<TimelineBlock> blocks;
+  QList<TimelineMark> marks;
+};
+
+// The midnights of `days` local days (system zone) from the one holding `nowSeconds`.
+QList<qint64> localDayStarts(qint64 nowSeconds, int days);
+// What the sweep puts on the line over the days given, cut at each midnight.
+TimelineDays timelineOf(const QList<Entry>& entries, const QList<qint64>& dayStarts);
+
 }  // namespace caption::schedule

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include "device/font_download.h"
+#include "link/clock.h"
+#include "link/memory_line.h"
 #include "device/control.h"
 #include "device/readback.h"
 #include "picture/qr_logo_send.h"
@@ -22,13 +24,16 @@
 #include "picture/work_surface.h"
 #include "runner/operation_executor.h"
 #include "schedule/schedule_file.h"
+#include "schedule/timeline.h"
 #include "service/api_input.h"
 #include "service/multipart.h"
+#include "service/page_files.h"
 #include "text/scroll_send.h"
 #include "text/static_send.h"
 #include "window_model/device_list.h"
 #include "window_model/save_files.h"
 #include "window_model/scroll_params_panel.h"
+#include "window_model/validation.h"
 #include "window_sends/scroll_params.h"
 
 // The API's document, compiled into this library (a static library's resources are set up by hand).
@@ -266,6 +271,8 @@ const QList<RouteRow>& routeTable() {
       {Method::Delete, "schedule-delete", "/api/v1/schedule/entries/{name}", &StationService::deleteScheduleEntry, false},
       {Method::Post, "schedule-run", "/api/v1/schedule/entries/{name}/run", &StationService::postScheduleRun, false},
       {Method::Get, "schedule-log", "/api/v1/schedule/log", &StationService::getScheduleLog, false},
+      {Method::Get, "schedule-timeline", "/api/v1/schedule/timeline", &StationService::getScheduleTimeline, false},
+      {Method::Post, "input-check", "/api/v1/input-check", &StationService::postInputCheck, false},
       {Method::Get, "job", "/api/v1/jobs/{id}", &StationService::getJob, false},
       {Method::Delete, "job-cancel", "/api/v1/jobs/{id}", &StationService::deleteJob, false},
       {Method::Get, "events", "/api/v1/events", &StationService::getEvents, false},
@@ -485,6 +492,8 @@ bool StationService::handleRequest(const QHttpServerRequest& request, QTcpSocket
     return true;
   }
 
+  if (servePage(in)) return true;
+
   bool pathKnown = false;
   for (const RouteRow& row : routeTable()) {
     static QHash<const char*, QRegularExpression> patterns;
@@ -519,6 +528,16 @@ void StationService::missingHandler(const QHttpServerRequest& request, QTcpSocke
   in.socket = socket;
   in.path = request.url().path();
   replyError(in, 404, QStringLiteral("not_found"), QStringLiteral("没有这个地址"));
+}
+
+bool StationService::servePage(Incoming& in) {
+  if (in.method != Method::Get && in.method != Method::Head) return false;
+  const std::optional<PageFile> file = pageFile(in.path);
+  if (!file) return false;
+  const auto headers = pageHeaders(*file);
+  if (in.header("if-none-match") == file->etag) reply(in, 304, {}, {}, headers);
+  else reply(in, 200, file->type, in.method == Method::Head ? QByteArray() : file->body, headers);
+  return true;
 }
 
 // ---- the line ----
@@ -616,6 +635,30 @@ void StationService::sendResult(Incoming& in, const QString& operation, const Re
   replyJson(in, status, body);
 }
 
+void StationService::checkOnly(Incoming& in, const QString& operation,
+                               const std::function<Result(const SendContext&)>& job) {
+  VirtualClock clock;
+  MemoryLine nowhere(clock);
+  nowhere.keepRecord = false;
+  RequestOperator op(false);
+  DeviceLink link(nowhere, clock, op);
+  // Files a send leaves behind (the last QR symbol) go to a folder of its own, thrown away.
+  QTemporaryDir scratch;
+  const Result r = job(SendContext{link, op, scratch.path()});
+  int status = 200;
+  QJsonObject body = resultJson(r, op, status);
+  if (status == 200) {
+    // It went through every check and would have been sent: what the silent line answered
+    // afterwards means nothing here.
+    body = QJsonObject{{QStringLiteral("checked"), true}};
+  }
+  body.insert(QStringLiteral("operation"), operation);
+  body.insert(QStringLiteral("dry_run"), true);
+  body.remove(QStringLiteral("said"));
+  body.remove(QStringLiteral("frames_written"));
+  replyJson(in, status, body);
+}
+
 // ---- events ----
 
 void StationService::publish(const QByteArray& event, const QJsonObject& data) {
@@ -703,10 +746,21 @@ std::function<Result(const SendContext&)> sendJob(Request request, Result (*send
   return [request, send](const SendContext& ctx) { return send(ctx, request); };
 }
 
+// "dry_run": true asks for the send's checks alone; taken out before the body's own reader.
+bool takeDryRun(QJsonObject& body) {
+  const QJsonValue v = body.take(QStringLiteral("dry_run"));
+  if (v.isUndefined()) return false;
+  if (!v.isBool()) throw badField(QStringLiteral("dry_run"), QStringLiteral(" true 或 false"));
+  return v.toBool();
+}
+
 }  // namespace
 
 void StationService::postScroll(Incoming& in, const QStringList&) {
-  const ScrollTextRequest request = readScroll(parseObject(in.body));
+  QJsonObject object = parseObject(in.body);
+  const bool dryRun = takeDryRun(object);
+  const ScrollTextRequest request = readScroll(object);
+  if (dryRun) return checkOnly(in, QStringLiteral("scroll"), sendJob(request, &SendScrollMessage));
   auto held = std::make_shared<Incoming>(std::move(in));
   in.replied = true;
   onLine<Result>(held, QStringLiteral("scroll"), false, sendJob(request, &SendScrollMessage),
@@ -731,7 +785,10 @@ void StationService::postNotify(Incoming& in, const QStringList&) {
 }
 
 void StationService::postStatic(Incoming& in, const QStringList&) {
-  const StaticTextRequest request = readStatic(parseObject(in.body));
+  QJsonObject object = parseObject(in.body);
+  const bool dryRun = takeDryRun(object);
+  const StaticTextRequest request = readStatic(object);
+  if (dryRun) return checkOnly(in, QStringLiteral("static"), sendJob(request, &SendStaticMessage));
   auto held = std::make_shared<Incoming>(std::move(in));
   in.replied = true;
   onLine<Result>(held, QStringLiteral("static"), false, sendJob(request, &SendStaticMessage),
@@ -742,7 +799,14 @@ void StationService::postStatic(Incoming& in, const QStringList&) {
 }
 
 void StationService::postTextPicture(Incoming& in, const QStringList&) {
-  const TextPictureRequest request = readTextPicture(parseObject(in.body));
+  QJsonObject object = parseObject(in.body);
+  const bool dryRun = takeDryRun(object);
+  const TextPictureRequest request = readTextPicture(object);
+  if (dryRun)
+    return checkOnly(in, QStringLiteral("text-picture"), [request](const SendContext& ctx) {
+      WorkSurface surface;
+      return SendTextPicture(ctx, surface, request);
+    });
   auto held = std::make_shared<Incoming>(std::move(in));
   in.replied = true;
   onLine<Result>(
@@ -842,7 +906,14 @@ void StationService::postLogo(Incoming& in, const QStringList&) {
 }
 
 void StationService::postQr(Incoming& in, const QStringList&) {
-  const QrCodeRequest request = readQrCode(parseObject(in.body));
+  QJsonObject object = parseObject(in.body);
+  const bool dryRun = takeDryRun(object);
+  const QrCodeRequest request = readQrCode(object);
+  if (dryRun)
+    return checkOnly(in, QStringLiteral("qr"), [request](const SendContext& ctx) {
+      WorkSurface surface;
+      return SendQrCode(ctx, surface, request);
+    });
   auto held = std::make_shared<Incoming>(std::move(in));
   in.replied = true;
   onLine<Result>(
@@ -1169,6 +1240,66 @@ void StationService::getScheduleLog(Incoming& in, const QStringList&) {
                         {QStringLiteral("page"), page},
                         {QStringLiteral("per_page"), perPage},
                         {QStringLiteral("total"), static_cast<int>(lines.size())}});
+}
+
+void StationService::getScheduleTimeline(Incoming& in, const QStringList&) {
+  int days = 7;
+  if (in.query.hasQueryItem(QStringLiteral("days"))) {
+    bool ok = false;
+    days = in.query.queryItemValue(QStringLiteral("days")).toInt(&ok);
+    if (!ok || days < 1 || days > 31)
+      throw ApiError{400, QStringLiteral("out_of_range"), QStringLiteral("参数 days 应在 1 到 31 之间")};
+  }
+  const auto loaded = loadOrThrow(config_.programDir);
+  const schedule::TimelineDays t =
+      schedule::timelineOf(loaded.entries, schedule::localDayStarts(config_.wallMs() / 1000, days));
+  static const char* const kWeekdays[] = {"一", "二", "三", "四", "五", "六", "日"};
+  QJsonArray dayList;
+  for (int d = 0; d + 1 < t.dayStarts.size(); ++d) {
+    const QDate date = QDateTime::fromSecsSinceEpoch(t.dayStarts[d]).date();
+    dayList.append(QJsonObject{
+        {QStringLiteral("start"), t.dayStarts[d]},
+        {QStringLiteral("end"), t.dayStarts[d + 1]},
+        {QStringLiteral("label"), date.toString(QStringLiteral("MM-dd ")) + QStringLiteral("周") +
+                                      QString::fromUtf8(kWeekdays[date.dayOfWeek() - 1])}});
+  }
+  QJsonArray blocks;
+  for (const schedule::TimelineBlock& b : t.blocks)
+    blocks.append(QJsonObject{{QStringLiteral("day"), b.day},
+                              {QStringLiteral("from"), b.from},
+                              {QStringLiteral("to"), b.to},
+                              {QStringLiteral("entry"), loaded.entries[b.entry].name},
+                              {QStringLiteral("rank"), schedule::priorityName(b.rank)}});
+  QJsonArray marks;
+  for (const schedule::TimelineMark& m : t.marks)
+    marks.append(QJsonObject{{QStringLiteral("day"), m.day},
+                             {QStringLiteral("at"), m.at},
+                             {QStringLiteral("entry"), loaded.entries[m.entry].name}});
+  replyJson(in, 200,
+            QJsonObject{{QStringLiteral("days"), dayList},
+                        {QStringLiteral("blocks"), blocks},
+                        {QStringLiteral("marks"), marks}},
+            {{"ETag", scheduleEtag()}});
+}
+
+void StationService::postInputCheck(Incoming& in, const QStringList&) {
+  JsonFields f(parseObject(in.body));
+  const QString name = f.requiredText(QStringLiteral("box"), 32);
+  const QString text = f.text(QStringLiteral("text"), 256).value_or(QString());
+  f.finish();
+  for (int b = 0; b <= static_cast<int>(Box::Form2Text1); ++b) {
+    const BoxRule& rule = ruleOf(static_cast<Box>(b));
+    if (rule.name != name) continue;
+    const CheckResult checked = checkBox(rule.box, text);
+    QJsonObject o{{QStringLiteral("box"), name}, {QStringLiteral("accepted"), checked.ok}};
+    if (!checked.ok) {
+      o.insert(QStringLiteral("message"), checked.message);
+      o.insert(QStringLiteral("reset"), checked.reset);
+    }
+    replyJson(in, 200, o);
+    return;
+  }
+  throw ApiError{400, QStringLiteral("bad_field"), QStringLiteral("没有名为 %1 的输入框").arg(name)};
 }
 
 // ---- the routes: jobs, events, screens ----

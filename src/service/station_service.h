@@ -113,6 +113,8 @@ class StationService final : public QAbstractHttpServer {
   void deleteScheduleEntry(Incoming& in, const QStringList& params);
   void postScheduleRun(Incoming& in, const QStringList& params);
   void getScheduleLog(Incoming& in, const QStringList&);
+  void getScheduleTimeline(Incoming& in, const QStringList&);
+  void postInputCheck(Incoming& in, const QStringList&);
   void getJob(Incoming& in, const QStringList& params);
   void deleteJob(Incoming& in, const QStringList& params);
   void getEvents(Incoming& in, const QStringList&);
@@ -133,6 +135,11 @@ class StationService final : public QAbstractHttpServer {
                  const QList<QPair<QByteArray, QByteArray>>& extra = {});
   void replyError(Incoming& in, int status, const QString& code, const QString& message, QJsonObject more = {});
   bool authorized(Incoming& in);
+  // The operator's page: its files, answered without a token. True when `in` asked for one.
+  bool servePage(Incoming& in);
+  // The checks of a send alone ("dry_run"): `job` runs here, at once, on a line that leads
+  // nowhere and in virtual time, so that every check the send makes is made and nothing is sent.
+  void checkOnly(Incoming& in, const QString& operation, const std::function<Result(const SendContext&)>& job);
   void refuseLogin(Incoming& in);
 
   // Runs `job` on the line for request `in`, then `done` with its value (this thread). Refuses

@@ -7,35 +7,17 @@
 #include <QWidget>
 
 #include "schedule/entry.h"
+#include "schedule/timeline.h"
 
 namespace caption::app {
 
-struct TimelineBlock {
-  int day = 0;      // the row, 0 for the first day
-  qint64 from = 0;  // UTC seconds, inside the day
-  qint64 to = 0;
-  int entry = -1;
-  schedule::Priority rank = schedule::Priority::Window;
-  bool operator==(const TimelineBlock&) const = default;
-};
-
-struct TimelineMark {
-  int day = 0;
-  qint64 at = 0;
-  int entry = -1;
-  bool operator==(const TimelineMark&) const = default;
-};
-
-struct TimelineDays {
-  QList<qint64> dayStarts;  // the local midnights, one more than the days (the last is the end)
-  QList<TimelineBlock> blocks;
-  QList<TimelineMark> marks;
-};
-
-// The midnights of `days` local days (system zone) from the one holding `nowSeconds`.
-QList<qint64> localDayStarts(qint64 nowSeconds, int days);
-// What the sweep puts on the line over the days given, cut at each midnight.
-TimelineDays timelineOf(const QList<schedule::Entry>& entries, const QList<qint64>& dayStarts);
+// The days' blocks and marks are worked out by the schedule layer (the service's page shows the
+// same timeline).
+using schedule::localDayStarts;
+using schedule::TimelineBlock;
+using schedule::TimelineDays;
+using schedule::TimelineMark;
+using schedule::timelineOf;
 
 class TimelineView : public QWidget {
   Q_OBJECT

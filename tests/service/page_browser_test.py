@@ -1,0 +1,308 @@
+#!/usr/bin/python3
+"""The operator's page in a real browser: headless chromium driven through chromedriver.
+
+Starts `captionctl serve` on loopback over the simulated line (devices 1, 2, 3), makes a token
+with `captionctl token add`, and walks the page as a user would: a wrong token, the login, a
+scrolling text to a queue with a missing address (the failure names it, the live view of 1
+changes), a schedule entry that shows on the timeline, and texts from the station that hold
+markup (a device description, entry names) staying text. Every wait is bounded; the service and
+the browser are stopped at the end whatever happens.
+
+    page_browser_test.py --captionctl PATH [--screenshots DIR]
+
+With --screenshots it also writes page-phone.png (360x640) and page-desktop.png (1366x768).
+Exit status 0 when every check passed.
+"""
+
+import argparse
+import datetime
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException, TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import Select, WebDriverWait
+
+SCRIPT_TAG = "<script>alert(1)</script>"
+IMG_TAG = "<img src=x onerror=alert(1)>"
+WAIT = 20  # seconds, the longest any one step may take
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+
+
+def make_token(ctl, program_dir):
+    out = subprocess.run([ctl, "--program-dir", program_dir, "token", "add", "page-test"],
+                         capture_output=True, text=True, timeout=30, check=True)
+    m = re.search(r"cs_[A-Za-z0-9_-]{20,}", out.stdout + out.stderr)
+    if not m:
+        raise RuntimeError("no token in: " + out.stdout + out.stderr)
+    return m.group(0)
+
+
+def start_service(ctl, program_dir):
+    proc = subprocess.Popen([ctl, "--program-dir", program_dir, "--port", "sim:1,2,3", "serve",
+                             "--listen", "127.0.0.1:0"],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    deadline = time.monotonic() + WAIT
+    seen = b""
+    fd = proc.stdout.fileno()
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.2)
+        if ready:
+            chunk = os.read(fd, 4096)
+            if not chunk:
+                break
+            seen += chunk
+            m = re.search(rb"http://127\.0\.0\.1:(\d+)/api/v1", seen)
+            if m:
+                return proc, int(m.group(1))
+        elif proc.poll() is not None:
+            break
+    stop(proc)
+    raise RuntimeError("the service did not start: " + seen.decode(errors="replace"))
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout=5)
+
+
+def browser(width, height):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                "--no-first-run", "--disable-extensions", "--lang=zh-CN", f"--window-size={width},{height}"):
+        options.add_argument(arg)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_page_load_timeout(WAIT)
+    driver.set_script_timeout(WAIT)
+    return driver
+
+
+def wait_for(driver, condition, what):
+    try:
+        return WebDriverWait(driver, WAIT, poll_frequency=0.1).until(lambda d: condition(d))
+    except TimeoutException:
+        check(False, what + " (timed out)")
+        return None
+
+
+def no_alert(driver):
+    try:
+        driver.switch_to.alert
+        return False
+    except NoAlertPresentException:
+        return True
+
+
+def no_markup_came_alive(driver, what):
+    check(no_alert(driver), what + ": no alert")
+    scripts = driver.execute_script("return [...document.scripts].map(s => s.getAttribute('src'))")
+    check(scripts == ["/page.js"], what + f": the page's own script alone ({scripts})")
+    check(driver.execute_script("return document.querySelectorAll('img[src=\"x\"], img[onerror]').length") == 0,
+          what + ": no element made from the texts")
+
+
+def tomorrow_at(hour):
+    d = datetime.date.today() + datetime.timedelta(days=1)
+    return f"{d.isoformat()} {hour:02d}:00"
+
+
+def write_device_list(program_dir):
+    rows = [("1", "前台 " + SCRIPT_TAG), ("2", "大堂 " + IMG_TAG), ("3", "会议室")]
+    text = "".join(f"{a}\r\n{d}\r\n" for a, d in rows)
+    with open(os.path.join(program_dir, "data.txt"), "wb") as f:
+        f.write(text.encode("gbk"))
+
+
+def login(driver, base, token):
+    driver.get(base + "/")
+    wait_for(driver, lambda d: d.find_element(By.ID, "token").is_displayed(), "the login form shows")
+    field = driver.find_element(By.ID, "token")
+    field.clear()
+    field.send_keys(token)
+    driver.find_element(By.ID, "login-button").click()
+
+
+def screen_version(driver, address):
+    return driver.execute_script(
+        "const f = document.querySelector(`#screens figure[data-address='${arguments[0]}']`);"
+        "return f ? Number(f.dataset.version || '0') : -1;", address)
+
+
+def run_checks(driver, base, token):
+    # A wrong token: a clear error, and the page stays at the login.
+    login(driver, base, "cs_not_a_valid_token_000000000000")
+    error = wait_for(driver, lambda d: d.find_element(By.ID, "login-error").text.startswith("登录失败")
+                     and d.find_element(By.ID, "login-error").text, "a wrong token is refused")
+    check(bool(error) and "令牌无效" in error, f"the refusal says the token is not valid ({error!r})")
+    check(not driver.find_element(By.ID, "app").is_displayed(), "the operator's screens stay hidden")
+
+    # The right one.
+    login(driver, base, token)
+    wait_for(driver, lambda d: d.find_element(By.ID, "app").is_displayed(), "the login lets the operator in")
+    wait_for(driver, lambda d: d.find_element(By.ID, "conn").text == "在线", "the event stream is online")
+    check(driver.execute_script("return sessionStorage.getItem('caption.token')") == token,
+          "the token is kept in sessionStorage")
+    check(driver.get_cookies() == [], "no cookie is set")
+
+    # The device list with the descriptions of data.txt, as text.
+    driver.find_element(By.ID, "tab-devices").click()
+    rows = wait_for(driver, lambda d: [r.text for r in d.find_elements(By.CSS_SELECTOR, "#device-table tbody tr")]
+                    if len(d.find_elements(By.CSS_SELECTOR, "#device-table tbody tr")) >= 3 else None,
+                    "the device list shows")
+    check(rows is not None and any(SCRIPT_TAG in r for r in rows), "a description holding <script> shows as text")
+    check(rows is not None and any(IMG_TAG in r for r in rows), "a description holding <img onerror> shows as text")
+    no_markup_came_alive(driver, "device list")
+
+    # A scrolling text to a queue with a missing address.
+    driver.find_element(By.ID, "tab-live").click()
+    wait_for(driver, lambda d: screen_version(d, 1) >= 1, "the live view of address 1 shows")
+    before = screen_version(driver, 1)
+    driver.find_element(By.ID, "tab-send").click()
+    Select(driver.find_element(By.ID, "mode")).select_by_value("0")
+    editor = driver.find_element(By.ID, "editor")
+    editor.clear()
+    editor.send_keys("欢迎光临")
+    driver.find_element(By.CSS_SELECTOR, "input[name=target][value=queue]").click()
+    for address in ("1", "2"):
+        box = driver.find_element(By.CSS_SELECTOR, f"#queue-list input[value='{address}']")
+        if not box.is_selected():
+            box.click()
+    extra = driver.find_element(By.ID, "queue-extra")
+    extra.clear()
+    extra.send_keys("9")
+    summary = driver.find_element(By.ID, "target-summary").text
+    check(summary == "发送对象：地址队列 1,2,9", f"the target is shown before sending ({summary!r})")
+    driver.find_element(By.ID, "send-replace").click()
+    failed = wait_for(driver, lambda d: d.find_element(By.ID, "send-failed").text, "the send's result shows")
+    check(failed == "无应答地址：9", f"the failure names address 9 ({failed!r})")
+    wait_for(driver, lambda d: screen_version(d, 1) > before, "the live view of address 1 changes after the send")
+
+    # The same page refuses a blank text with the window's message, before anything is sent.
+    editor.clear()
+    driver.find_element(By.ID, "send-replace").click()
+    message = wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "输入信息不能为空"
+                       and d.find_element(By.ID, "send-message").text, "a blank text is refused")
+    check(message == "输入信息不能为空", "the refusal is the window's own message")
+
+    # A schedule entry, named with markup, shows on the timeline as text.
+    driver.find_element(By.ID, "tab-schedule").click()
+    for name, hour in ((IMG_TAG, 8), (SCRIPT_TAG, 14)):
+        driver.find_element(By.ID, "entry-new").click()
+        wait_for(driver, lambda d: d.find_element(By.ID, "entry-form").is_displayed(), "the entry form opens")
+        for field_id, value in (("e-name", name), ("e-text", "早上好"), ("e-start", tomorrow_at(hour)),
+                                ("e-end", f"{hour + 1:02d}:30")):
+            field = driver.find_element(By.ID, field_id)
+            field.clear()
+            field.send_keys(value)
+        driver.find_element(By.ID, "entry-save").click()
+        wait_for(driver, lambda d: not d.find_element(By.ID, "entry-form").is_displayed(), f"the entry {name} is saved")
+    blocks = wait_for(driver, lambda d: [b.get_attribute("data-entry") for b in d.find_elements(By.CSS_SELECTOR, ".tl-block")]
+                      if len(d.find_elements(By.CSS_SELECTOR, ".tl-block")) >= 2 else None, "the timeline shows the entries")
+    check(blocks is not None and IMG_TAG in blocks and SCRIPT_TAG in blocks, f"both entries are on the timeline ({blocks})")
+    rows = [r.text for r in driver.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr")]
+    check(any(r.startswith(IMG_TAG) for r in rows) and any(r.startswith(SCRIPT_TAG) for r in rows),
+          "the entry names show as text in the list")
+    no_markup_came_alive(driver, "schedule")
+
+    # A reload keeps the login and the tab.
+    driver.refresh()
+    wait_for(driver, lambda d: d.find_element(By.ID, "panel-schedule").is_displayed(), "a reload keeps the tab")
+    check(driver.find_element(By.ID, "app").is_displayed(), "a reload keeps the login")
+
+    problems = [e["message"] for e in driver.get_log("browser")
+                if "Content Security Policy" in e["message"] or "Refused to" in e["message"]]
+    check(not problems, f"the page breaks none of its own policy ({problems[:2]})")
+
+
+def screenshots(base, token, out_dir):
+    for name, (w, h) in (("page-phone.png", (360, 640)), ("page-desktop.png", (1366, 768))):
+        driver = browser(w, h)
+        try:
+            driver.get(base + "/")
+            driver.execute_script("sessionStorage.setItem('caption.token', arguments[0]);"
+                                  "sessionStorage.setItem('caption.tab', 'send');", token)
+            driver.refresh()
+            wait_for(driver, lambda d: d.find_element(By.ID, "conn").text == "在线", "the page is online")
+            driver.execute_script("window.resizeTo(arguments[0], arguments[1])", w, h)
+            driver.set_window_size(w, h)
+            # The visible area is the named size (headless windows have no frame).
+            inner = driver.execute_script("return [innerWidth, innerHeight]")
+            if inner != [w, h]:
+                driver.set_window_size(2 * w - inner[0], 2 * h - inner[1])
+            Select(driver.find_element(By.ID, "mode")).select_by_value("0")
+            editor = driver.find_element(By.ID, "editor")
+            editor.clear()
+            editor.send_keys("欢迎各位来宾光临本酒店，祝您入住愉快！")
+            driver.find_element(By.CSS_SELECTOR, "input[name=target][value=queue]").click()
+            for address in ("1", "2"):
+                box = driver.find_element(By.CSS_SELECTOR, f"#queue-list input[value='{address}']")
+                if not box.is_selected():
+                    box.click()
+            driver.find_element(By.ID, "send-replace").click()
+            wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "操作完成", "the screenshot's send")
+            driver.execute_script("window.scrollTo(0, 0)")
+            time.sleep(0.3)  # the result's repaint (the browser's, not the station's)
+            driver.save_screenshot(os.path.join(out_dir, name))
+            print("wrote", os.path.join(out_dir, name))
+        finally:
+            driver.quit()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--captionctl", required=True)
+    parser.add_argument("--screenshots", metavar="DIR")
+    args = parser.parse_args()
+
+    program_dir = tempfile.mkdtemp(prefix="page-test-")
+    proc = None
+    driver = None
+    try:
+        write_device_list(program_dir)
+        token = make_token(args.captionctl, program_dir)
+        proc, port = start_service(args.captionctl, program_dir)
+        base = f"http://127.0.0.1:{port}"
+        if args.screenshots:
+            # Friendly descriptions for the pictures.
+            with open(os.path.join(program_dir, "data.txt"), "wb") as f:
+                f.write("1\r\n前台\r\n2\r\n大堂\r\n3\r\n会议室\r\n".encode("gbk"))
+            screenshots(base, token, args.screenshots)
+            return 0
+        driver = browser(1366, 768)
+        run_checks(driver, base, token)
+    finally:
+        if driver is not None:
+            driver.quit()
+        if proc is not None:
+            stop(proc)
+        shutil.rmtree(program_dir, ignore_errors=True)
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
