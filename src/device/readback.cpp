@@ -199,6 +199,10 @@ ScanReport ScanAddresses(const SendContext& ctx, const ScanRequest& request) {
     if (ctx.link.stopIfCancelled()) break;  // an address whose answer was not waited for is not checked
     if (presenceAnswered(address, reply, ctx.link.LastReply())) scan.answered.append(entry);
     else scan.silent.append(entry);
+    // Whoever follows the request (a page, a job) sees how far the scan is.
+    ctx.op.progress(QStringLiteral("已扫描 %1/%2 个地址")
+                        .arg(scan.answered.size() + scan.silent.size())
+                        .arg(target->AddressQueue.size()));
     if (ctx.link.fault() != 0) break;
     ctx.clock().sleepMs(kScanPauseMs);
   }

@@ -101,6 +101,10 @@ TEST_F(ScanRequestTest, AsksEachAddressAndSortsTheAnswers) {
   EXPECT_EQ(scan.silent.toHex(), QByteArray("\x01\x09", 2).toHex());
   EXPECT_EQ(scan.text, ScanReportText(3, scan.answered, scan.silent));
   EXPECT_TRUE(op.messages.isEmpty());
+  // How far it is, after each address.
+  EXPECT_EQ(op.progressTexts,
+            (QStringList{QStringLiteral("已扫描 1/3 个地址"), QStringLiteral("已扫描 2/3 个地址"),
+                         QStringLiteral("已扫描 3/3 个地址")}));
 }
 
 TEST_F(ScanRequestTest, AMissingPortIsALinkFailureValueWithoutAReport) {

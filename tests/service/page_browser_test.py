@@ -198,7 +198,7 @@ def run_checks(driver, base, token):
     check(summary == "发送对象：地址队列 1,2,9", f"the target is shown before sending ({summary!r})")
     driver.find_element(By.ID, "send-replace").click()
     failed = wait_for(driver, lambda d: d.find_element(By.ID, "send-failed").text, "the send's result shows")
-    check(failed == "无应答地址：9", f"the failure names address 9 ({failed!r})")
+    check(failed == "以下为没有发送成功的设备地址码：9", f"the failure names address 9 ({failed!r})")
     wait_for(driver, lambda d: screen_version(d, 1) > before, "the live view of address 1 changes after the send")
 
     # The same page refuses a blank text with the window's message, before anything is sent.
@@ -207,6 +207,49 @@ def run_checks(driver, base, token):
     message = wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "输入信息不能为空"
                        and d.find_element(By.ID, "send-message").text, "a blank text is refused")
     check(message == "输入信息不能为空", "the refusal is the window's own message")
+
+    # The line monitor: the send's rows, filtered by address and by kind, and paused.
+    driver.find_element(By.ID, "tab-monitor").click()
+    rows_of = lambda d: d.execute_script(
+        "return [...document.querySelectorAll('#mon-table tbody tr')].map(r => [r.hidden, r.cells[2].textContent, r.cells[3].textContent])")
+    rows = wait_for(driver, lambda d: rows_of(d) if any(r[1] == "9" for r in rows_of(d)) else None,
+                    "the monitor shows the rows of the send")
+    check(rows is not None and len({r[1] for r in rows}) > 1, "the rows name several addresses")
+    driver.find_element(By.ID, "mon-address").send_keys("9")
+    shown = [r for r in rows_of(driver) if not r[0]]
+    check(bool(shown) and all(r[1] == "9" for r in shown), f"the address filter keeps the rows of 9 alone ({len(shown)})")
+    kind = shown[0][2] if shown else ""
+    driver.find_element(By.ID, "mon-address").clear()
+    Select(driver.find_element(By.ID, "mon-kind")).select_by_value(kind)
+    shown = [r for r in rows_of(driver) if not r[0]]
+    check(bool(shown) and all(r[2] == kind for r in shown) and len(shown) < len(rows_of(driver)),
+          f"the kind filter keeps the rows of {kind} alone")
+    Select(driver.find_element(By.ID, "mon-kind")).select_by_value("")
+    driver.find_element(By.ID, "mon-pause").click()
+    paused_rows = len(rows_of(driver))
+
+    # A scan with its progress; the list then tells who answered.
+    driver.find_element(By.ID, "tab-devices").click()
+    for field_id, value in (("scan-from", "0"), ("scan-to", "4")):
+        field = driver.find_element(By.ID, field_id)
+        field.clear()
+        field.send_keys(value)
+    driver.find_element(By.ID, "scan").click()
+    progress = wait_for(driver, lambda d: d.find_element(By.ID, "scan-state").text.startswith("已扫描")
+                        and d.find_element(By.ID, "scan-state").text, "the scan shows its progress")
+    check(bool(progress) and re.fullmatch(r"已扫描 [1-5]/5 个地址", progress) is not None, f"progress {progress!r}")
+    state = wait_for(driver, lambda d: d.find_element(By.ID, "scan-state").text.startswith("扫描完成")
+                     and d.find_element(By.ID, "scan-state").text, "the scan ends")
+    check(state == "扫描完成：应答的地址 1, 2, 3", f"the scan names who answered ({state!r})")
+    presence = wait_for(driver, lambda d: {r.find_elements(By.TAG_NAME, "td")[0].text: r.find_elements(By.TAG_NAME, "td")[2].text
+                                           for r in d.find_elements(By.CSS_SELECTOR, "#device-table tbody tr")}
+                        if len(d.find_elements(By.CSS_SELECTOR, "#device-table tbody tr")) >= 5 else None,
+                        "the list shows the silent addresses")
+    check(presence is not None and presence.get("1") == "在线" and presence.get("4") == "无应答",
+          f"presence in the list ({presence})")
+    driver.find_element(By.ID, "tab-monitor").click()
+    check(len(rows_of(driver)) == paused_rows, "a paused monitor takes no rows")
+    driver.find_element(By.ID, "mon-pause").click()
 
     # A schedule entry, named with markup, shows on the timeline as text.
     driver.find_element(By.ID, "tab-schedule").click()
@@ -262,8 +305,12 @@ def screenshots(base, token, out_dir):
                 box = driver.find_element(By.CSS_SELECTOR, f"#queue-list input[value='{address}']")
                 if not box.is_selected():
                     box.click()
+            if w > 1000:
+                # The desktop picture shows a failure too: address 9 is not on the line.
+                driver.find_element(By.ID, "queue-extra").send_keys("9")
             driver.find_element(By.ID, "send-replace").click()
-            wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "操作完成", "the screenshot's send")
+            wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text not in ("", "正在发送 …"),
+                     "the screenshot's send")
             driver.execute_script("window.scrollTo(0, 0)")
             time.sleep(0.3)  # the result's repaint (the browser's, not the station's)
             driver.save_screenshot(os.path.join(out_dir, name))

@@ -86,6 +86,8 @@ TEST_F(ServiceTest, AScanIsAJobWhoseEndComesOnTheStreamAndTellsTheDeviceList) {
     return job.json.value(QStringLiteral("job")).toObject().value(QStringLiteral("state")).toString() == QStringLiteral("done");
   }));
   const QJsonObject result = job.json.value(QStringLiteral("job")).toObject().value(QStringLiteral("result")).toObject();
+  EXPECT_EQ(job.json.value(QStringLiteral("job")).toObject().value(QStringLiteral("progress")).toString(),
+            QStringLiteral("已扫描 2/2 个地址"));
   EXPECT_EQ(result.value(QStringLiteral("answered")).toArray(), QJsonArray({2}));
   EXPECT_EQ(result.value(QStringLiteral("silent")).toArray(), QJsonArray({7}));
   const QJsonArray devices = get(QStringLiteral("/api/v1/devices")).json.value(QStringLiteral("devices")).toArray();

@@ -44,6 +44,7 @@ class RecordingOperator final : public Operator {
     noticeVisible = false;
   }
   void beep() override { ++beeps; }
+  void progress(const QString& text) override { progressTexts.append(text); }
 
   // The texts of the message boxes, in order.
   QStringList texts() const {
@@ -63,6 +64,7 @@ class RecordingOperator final : public Operator {
   std::function<void(const Message&)> beforeAsk;
   QList<Shown> messages;
   QList<Notice> notices;
+  QStringList progressTexts;  // what the operation said of its progress, in order
   std::deque<Answer> answers;
   bool noticeVisible = false;
   int beeps = 0;

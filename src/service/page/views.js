@@ -133,7 +133,7 @@ function showResult(message, failed, isError) {
   $('send-result').hidden = false;
   $('send-message').textContent = message;
   $('send-message').className = isError ? 'error' : 'ok';
-  $('send-failed').textContent = failed && failed.length ? '无应答地址：' + failed.join(', ') : '';
+  $('send-failed').textContent = failed && failed.length ? '以下为没有发送成功的设备地址码：' + failed.join(', ') : '';
 }
 
 let busy = false;
@@ -326,8 +326,9 @@ export function setupDevices() {
 // ---- the live view ----
 const screenUrls = new Map();
 
+// The listed devices and those heard on the line; not an address that stayed silent.
 function screenAddresses() {
-  const set = new Set(devices.map((d) => d.address));
+  const set = new Set(devices.filter((d) => d.listed || d.present).map((d) => d.address));
   for (const a of screenUrls.keys()) set.add(a);
   return [...set].sort((a, b) => a - b);
 }
