@@ -29,4 +29,8 @@ class Executor {
 // The targets as the log and the command line show them: "全部设备", "地址 12", "队列 3,12".
 QString targetDisplay(const Target& t);
 
+// The run log's outcome of an entry run at once by hand ("立即运行：已发送", "立即运行：未发送：…",
+// "立即运行：通信错误 N…").
+QString runNowOutcome(const RunResult& r);
+
 }  // namespace caption::schedule

@@ -26,6 +26,13 @@ QString targetDisplay(const Target& t) {
   return {};
 }
 
+QString runNowOutcome(const RunResult& r) {
+  if (r.linkError != 0)
+    return QStringLiteral("立即运行：通信错误 %1%2").arg(r.linkError).arg(r.message.isEmpty() ? QString() : QStringLiteral("：") + r.message);
+  if (!r.sent) return QStringLiteral("立即运行：未发送：") + r.message;
+  return QStringLiteral("立即运行：已发送");
+}
+
 ScheduleService::ScheduleService(QList<Entry> entries, Executor& executor, Clock& clock,
                                  std::function<qint64()> wallMs, RunLog& log, ServiceOptions options)
     : planner_(std::move(entries), options.graceSeconds),

@@ -470,7 +470,9 @@ bool StationService::handleRequest(const QHttpServerRequest& request, QTcpSocket
   in.id = QString::fromLatin1(idPrefix_) + QLatin1Char('-') + QString::number(++requestCount_);
   in.method = request.method();
   in.methodName = methodName(in.method);
-  in.path = request.url().path();
+  // Matched as it came, still encoded: a "/" inside a name ("%2F") stays part of that segment. The
+  // parameters are decoded after the match.
+  in.path = request.url().path(QUrl::FullyEncoded);
   in.query = request.query();
   in.headers = request.headers();
   in.body = request.body();
@@ -1200,7 +1202,13 @@ void StationService::postScheduleRun(Incoming& in, const QStringList& params) {
   onLine<schedule::RunResult>(
       held, QStringLiteral("schedule-run"), false,
       [entry](const SendContext& ctx) { return OperationExecutor(ctx).run(entry.content, entry.target, entry.verify); },
-      [](const schedule::RunResult& r, const RequestOperator& op, int& status) {
+      [this, entry](const schedule::RunResult& r, const RequestOperator& op, int& status) {
+        // Written to the run log as the window's "立即运行" writes it, and told on the stream.
+        const schedule::RunRecord record{config_.wallMs() / 1000, entry.name, schedule::targetDisplay(entry.target),
+                                         schedule::runNowOutcome(r), r.failedAddresses};
+        schedule::RunLog runLog(QDir(config_.programDir).filePath(QString::fromLatin1(schedule::kRunLogFileName)));
+        if (!runLog.append(record) && log) log(QStringLiteral("[-] 运行记录写入失败：%1").arg(runLog.errorString()));
+        publishRunRecord(record);
         status = r.sent ? 200 : r.linkError != 0 ? 502 : r.cancelled ? 409 : 422;
         QJsonObject o{{QStringLiteral("sent"), r.sent},
                       {QStringLiteral("message"), r.message},

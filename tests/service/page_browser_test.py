@@ -27,7 +27,7 @@ import tempfile
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import NoAlertPresentException, TimeoutException
+from selenium.common.exceptions import NoAlertPresentException, StaleElementReferenceException, TimeoutException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import Select, WebDriverWait
@@ -103,7 +103,8 @@ def browser(width, height):
 
 def wait_for(driver, condition, what):
     try:
-        return WebDriverWait(driver, WAIT, poll_frequency=0.1).until(lambda d: condition(d))
+        return WebDriverWait(driver, WAIT, poll_frequency=0.1,
+                             ignored_exceptions=[StaleElementReferenceException]).until(lambda d: condition(d))
     except TimeoutException:
         check(False, what + " (timed out)")
         return None
@@ -270,6 +271,51 @@ def run_checks(driver, base, token):
     check(any(r.startswith(IMG_TAG) for r in rows) and any(r.startswith(SCRIPT_TAG) for r in rows),
           "the entry names show as text in the list")
     no_markup_came_alive(driver, "schedule")
+
+    # An edit through the form keeps what the form does not show; run now writes the run log;
+    # a removed entry leaves the list and the timeline.
+    added = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "fetch('/api/v1/schedule/entries', {method: 'POST', headers: {'Authorization': 'Bearer ' + arguments[0],"
+        " 'Content-Type': 'application/json'}, body: JSON.stringify({name: '午间', kind: 'scroll-replace', text: '午安',"
+        " start: arguments[1], end: '13:00', retries: '2', exdate: arguments[2]})}).then(r => done(r.status));",
+        token, tomorrow_at(12), (datetime.date.today() + datetime.timedelta(days=8)).isoformat())
+    check(added == 201, f"an entry with fields the form does not show is added ({added})")
+    driver.refresh()
+    wait_for(driver, lambda d: any(r.text.startswith("午间") for r in d.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr")),
+             "the entry shows in the list")
+    row = next(r for r in driver.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr") if r.text.startswith("午间"))
+    row.find_element(By.XPATH, ".//button[text()='修改']").click()
+    end = driver.find_element(By.ID, "e-end")
+    end.clear()
+    end.send_keys("13:30")
+    driver.find_element(By.ID, "entry-save").click()
+    wait_for(driver, lambda d: not d.find_element(By.ID, "entry-form").is_displayed(), "the edit is saved")
+    stored = driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "fetch('/api/v1/schedule/entries/' + encodeURIComponent('午间'), {headers: {'Authorization': 'Bearer ' + arguments[0]}})"
+        ".then(r => r.json()).then(j => done(j.entry));", token)
+    check(stored.get("end") == "13:30" and stored.get("retries") == "2" and bool(stored.get("exdate")),
+          f"the edit changed the end and kept the rest ({stored})")
+    width = lambda d: d.execute_script(
+        "const b = [...document.querySelectorAll('.tl-block')].find(x => x.dataset.entry === '午间');"
+        "return b ? parseFloat(b.style.width) : 0;")
+    check(abs(width(driver) - 90 / 1440 * 100) < 0.01, f"the timeline shows the edited window ({width(driver):.3f}%)")
+    row = next(r for r in driver.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr") if r.text.startswith("午间"))
+    row.find_element(By.XPATH, ".//button[text()='立即执行']").click()
+    logged = wait_for(driver, lambda d: [li.text for li in d.find_elements(By.CSS_SELECTOR, "#run-log li") if "午间" in li.text],
+                      "run now shows in the run log")
+    check(bool(logged), f"the run log names the entry ({logged})")
+    row = next(r for r in driver.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr") if r.text.startswith(SCRIPT_TAG))
+    row.find_element(By.XPATH, ".//button[text()='删除']").click()
+    alert = wait_for(driver, lambda d: d.switch_to.alert, "removing asks first")
+    if alert:
+        check(alert.text == "删除条目“" + SCRIPT_TAG + "”？", f"the question names the entry ({alert.text!r})")
+        alert.accept()
+    wait_for(driver, lambda d: not any(r.text.startswith(SCRIPT_TAG) for r in d.find_elements(By.CSS_SELECTOR, "#entry-table tbody tr")),
+             "the removed entry leaves the list")
+    check(SCRIPT_TAG not in [b.get_attribute("data-entry") for b in driver.find_elements(By.CSS_SELECTOR, ".tl-block")],
+          "and the timeline")
 
     # A reload keeps the login and the tab.
     driver.refresh()

@@ -199,5 +199,20 @@ TEST_F(PageTest, TheTimelineShowsTheNextDaysAsTheWindowDrawsThem) {
   EXPECT_EQ(get(QStringLiteral("/api/v1/schedule/timeline?days=32")).status, 400);
 }
 
+TEST_F(PageTest, AnEntryWhoseNameHoldsASlashIsReachedByItsEncodedName) {
+  // The page names an entry in the path with encodeURIComponent: "/" becomes "%2F".
+  const QString name = QStringLiteral("</script>午/晚");
+  const QString path = QStringLiteral("/api/v1/schedule/entries/") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+  ASSERT_TRUE(path.contains(QStringLiteral("%2F")));
+  const QByteArray body = QStringLiteral(R"({"name":"%1","kind":"captions-on","start":"2030-01-01 08:00"})").arg(name).toUtf8();
+  ASSERT_EQ(post(QStringLiteral("/api/v1/schedule/entries"), body).status, 201);
+  const HttpReply got = get(path);
+  EXPECT_EQ(got.status, 200) << got.body.constData();
+  EXPECT_EQ(got.json.value(QStringLiteral("entry")).toObject().value(QStringLiteral("name")).toString(), name);
+  EXPECT_EQ(post(path + QStringLiteral("/run"), "{}").status, 200);
+  EXPECT_EQ(request("DELETE", path).status, 204);
+  EXPECT_EQ(get(path).status, 404);
+}
+
 }  // namespace
 }  // namespace caption::testing

@@ -236,6 +236,13 @@ TEST_F(ServiceTest, RunNowSendsTheEntrysContentAndTheLogIsPagedNewestFirst) {
   EXPECT_EQ(run.status, 200) << run.body.constData();
   EXPECT_TRUE(run.json.value(QStringLiteral("sent")).toBool());
   EXPECT_FALSE(takeWrites().isEmpty());
+  // The run is in the log as the window's run now writes it.
+  const QJsonArray logged = get(QStringLiteral("/api/v1/schedule/log")).json.value(QStringLiteral("lines")).toArray();
+  ASSERT_EQ(logged.size(), 1);
+  const QStringList fields = logged[0].toString().split(QLatin1Char('\t'));
+  ASSERT_GE(fields.size(), 4) << logged[0].toString().toStdString();
+  EXPECT_EQ(fields[1].trimmed(), QStringLiteral("早餐"));
+  EXPECT_EQ(fields[3].trimmed(), QStringLiteral("立即运行：已发送"));
 
   QFile log(dir_.filePath(QStringLiteral("schedule-log.txt")));
   ASSERT_TRUE(log.open(QIODevice::WriteOnly));

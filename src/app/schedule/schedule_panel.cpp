@@ -64,13 +64,6 @@ QString whenText(const Entry& e) {
   return text;
 }
 
-QString runOutcome(const RunResult& r) {
-  if (r.linkError != 0)
-    return QStringLiteral("立即运行：通信错误 %1%2").arg(r.linkError).arg(r.message.isEmpty() ? QString() : QStringLiteral("：") + r.message);
-  if (!r.sent) return QStringLiteral("立即运行：未发送：") + r.message;
-  return QStringLiteral("立即运行：已发送");
-}
-
 QTableWidget* makeTable(const QStringList& headers, QWidget* parent) {
   auto* t = new QTableWidget(0, int(headers.size()), parent);
   t->setHorizontalHeaderLabels(headers);
@@ -311,8 +304,8 @@ bool SchedulePanel::runNow(int row) {
     // (none yet: nothing to compare with, and no address "stopped").
     const std::optional<QSet<int>> silentBefore = presence ? lastPresenceSilent(path, e.name) : std::nullopt;
     RunResult result = executor->run(e.content, e.target, e.verify);
-    write({now, e.name, targetDisplay(e.target), runOutcome(result), result.failedAddresses});
-    *outcome = runOutcome(result);
+    write({now, e.name, targetDisplay(e.target), runNowOutcome(result), result.failedAddresses});
+    *outcome = runNowOutcome(result);
     if (presence && silentBefore && result.sent && result.linkError == 0) {
       const QSet<int> silentNow(result.failedAddresses.begin(), result.failedAddresses.end());
       const PresenceChanges changes = comparePresence(e.content.addresses, *silentBefore, silentNow);
@@ -323,9 +316,9 @@ bool SchedulePanel::runNow(int row) {
          ++attempt) {
       const Target retry{TargetKind::Queue, 0, result.failedAddresses};
       result = executor->run(e.content, retry, e.verify);
-      write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result),
+      write({now, e.name, targetDisplay(retry), QStringLiteral("第%1次重试：").arg(attempt) + runNowOutcome(result),
              result.failedAddresses});
-      *outcome = QStringLiteral("第%1次重试：").arg(attempt) + runOutcome(result);
+      *outcome = QStringLiteral("第%1次重试：").arg(attempt) + runNowOutcome(result);
     }
     if (!result.failedAddresses.isEmpty()) {
       QStringList silent;

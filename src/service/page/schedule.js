@@ -13,6 +13,7 @@ const rankNames = { interrupt: '插播', window: '时段', default: '默认' };
 let entries = [];
 let etag = '';
 let editing = null;  // the name of the entry being edited, or null for a new one
+let original = {};   // that entry as the station gave it: the fields the form does not show are kept
 const FORM_KEY = 'caption.entry-form';
 
 function targetText(t) {
@@ -126,6 +127,7 @@ function fillForm(v) {
 
 function openForm(entry, values) {
   editing = entry ? entry.name : null;
+  original = (entry && entries.find((e) => e.name === entry.name)) || {};
   $('entry-form-title').textContent = entry ? '修改条目：' + entry.name : '新条目';
   $('e-name').disabled = !!entry;
   fillForm(values || entry || {});
@@ -149,8 +151,13 @@ function closeForm() {
 async function save(ev) {
   ev.preventDefault();
   const v = formValues();
-  const body = {};
-  for (const [key, value] of Object.entries(v)) if (value !== '' || key === 'name') body[key] = value;
+  // An edit replaces the whole entry: it starts from the entry as it was, so that what the form
+  // does not show (excluded dates, time zone, retries, ...) stays.
+  const body = editing ? Object.assign({}, entries.find((e) => e.name === editing) || original) : {};
+  for (const [key, value] of Object.entries(v)) {
+    if (value !== '' || key === 'name') body[key] = value;
+    else delete body[key];
+  }
   if (!['scroll-replace', 'scroll-append', 'static', 'text-picture', 'qr'].includes(v.kind)) delete body.text;
   if (v.kind !== 'qr') delete body.qr;
   try {
