@@ -533,12 +533,12 @@ void StationService::missingHandler(const QHttpServerRequest& request, QTcpSocke
 }
 
 bool StationService::servePage(Incoming& in) {
-  if (in.method != Method::Get && in.method != Method::Head) return false;
+  if (in.method != Method::Get) return false;
   const std::optional<PageFile> file = pageFile(in.path);
   if (!file) return false;
   const auto headers = pageHeaders(*file);
   if (in.header("if-none-match") == file->etag) reply(in, 304, {}, {}, headers);
-  else reply(in, 200, file->type, in.method == Method::Head ? QByteArray() : file->body, headers);
+  else reply(in, 200, file->type, file->body, headers);
   return true;
 }
 

@@ -208,6 +208,17 @@ def run_checks(driver, base, token):
     message = wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "输入信息不能为空"
                        and d.find_element(By.ID, "send-message").text, "a blank text is refused")
     check(message == "输入信息不能为空", "the refusal is the window's own message")
+    # So is an address out of range, checked by the window's rule for its address box.
+    editor.send_keys("欢迎")
+    driver.find_element(By.CSS_SELECTOR, "input[name=target][value=address]").click()
+    address = driver.find_element(By.ID, "address")
+    address.clear()
+    address.send_keys("300")
+    driver.find_element(By.ID, "send-replace").click()
+    message = wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text == "地址码不能大于255"
+                       and d.find_element(By.ID, "send-message").text, "an address over 255 is refused")
+    check(message == "地址码不能大于255", "with the window's message for its address box")
+    driver.find_element(By.CSS_SELECTOR, "input[name=target][value=queue]").click()
 
     # The line monitor: the send's rows, filtered by address and by kind, and paused.
     driver.find_element(By.ID, "tab-monitor").click()

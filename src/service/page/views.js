@@ -26,11 +26,11 @@ export function toast(text) {
 
 // ---- drafts kept over a reload ----
 const DRAFT_KEY = 'caption.draft';
-const draftFields = ['mode', 'editor', 'close-after', 'address', 'queue-extra', 'qr-data', 'qr-caption'];
+const draftFields = ['mode', 'editor', 'close-after', 'address', 'queue-extra', 'qr-data', 'qr-caption', 'picture-text'];
 const draftChecks = ['verify', 'power-on'];
 
 export function saveDraft() {
-  const d = { target: targetKind(), queue: checkedQueue() };
+  const d = { target: targetKind(), queue: checkedQueue(), pictureSource: radio('picture-source'), qrSource: radio('qr-source') };
   for (const id of draftFields) d[id] = $(id).value;
   for (const id of draftChecks) d[id] = $(id).checked;
   sessionStorage.setItem(DRAFT_KEY, JSON.stringify(d));
@@ -43,6 +43,8 @@ function restoreDraft() {
   for (const id of draftFields) if (typeof d[id] === 'string') $(id).value = d[id];
   for (const id of draftChecks) if (typeof d[id] === 'boolean') $(id).checked = d[id];
   for (const r of document.querySelectorAll('input[name=target]')) r.checked = r.value === d.target;
+  for (const r of document.querySelectorAll('input[name=picture-source]')) r.checked = r.value === (d.pictureSource || 'file');
+  for (const r of document.querySelectorAll('input[name=qr-source]')) r.checked = r.value === (d.qrSource || 'qr');
   return Array.isArray(d.queue) ? d.queue : [];
 }
 
@@ -52,6 +54,14 @@ let devices = [];
 let pendingQueue = [];
 
 function mode() { return Number($('mode').value); }
+function radio(name) {
+  const r = document.querySelector(`input[name=${name}]:checked`);
+  return r ? r.value : '';
+}
+// What the window says on entering its QR code and logo mode.
+const qrNotice = '您当前选择了静止台标图文模式，一般用于信息不需要经常变更的情况。\n\n' +
+  '系统提示您：此模式允许最多修改次数为1万次，请合理使用，以免影响设备使用寿命！\n\n' +
+  '下载完毕后，字幕机将重启，当前的临时信息将丢失！';
 function targetKind() {
   const r = document.querySelector('input[name=target]:checked');
   return r ? r.value : 'all';
@@ -85,9 +95,15 @@ function showMode() {
   $('text-part').hidden = m > 3;
   $('picture-part').hidden = m !== 4 && m !== 5;
   $('qr-part').hidden = m !== 6;
+  $('qr-notice').textContent = qrNotice;
+  $('picture-file-part').hidden = radio('picture-source') !== 'file';
+  $('picture-text-part').hidden = radio('picture-source') !== 'text';
+  $('qr-code-part').hidden = radio('qr-source') !== 'qr';
+  $('logo-part').hidden = radio('qr-source') !== 'logo';
   $('send-append').hidden = m > 1;
   $('power-on').parentElement.hidden = m > 3;
-  $('send-replace').textContent = m === 6 ? '生成二维码并下载' : m === 4 || m === 5 ? '图片下载' : '刷新发送';
+  $('send-replace').textContent = m === 6 ? (radio('qr-source') === 'logo' ? '台标图片下载' : '生成二维码并下载')
+    : m === 4 || m === 5 ? '图片下载' : '刷新发送';
 }
 
 function showTarget() {
@@ -138,6 +154,12 @@ function showResult(message, failed, isError) {
 
 let busy = false;
 
+// A broadcast, and a QR code or logo (the devices restart), are sent only once confirmed.
+function confirmSend(target, restarts) {
+  if (restarts && !confirm('下载完毕后，字幕机将重启，当前的临时信息将丢失！确定发送吗？')) return false;
+  return target !== 'all' || confirm('确定要向全部设备广播发送吗？');
+}
+
 // Checks (the boxes, then the station's own checks with "dry_run"), asks before a broadcast,
 // then sends; shows the station's answer.
 async function send(write) {
@@ -163,24 +185,30 @@ async function send(write) {
         route = '/api/v1/static';
         body = { text, font, close_after: closeAfter, target, verify, power_on: $('power-on').checked };
       }
-    } else if (m === 6) {
+    } else if (m === 6 && radio('qr-source') === 'qr') {
       route = '/api/v1/qr';
       body = { data: $('qr-data').value, caption: $('qr-caption').value, close_after: closeAfter, target, verify };
+    } else if (m !== 6 && radio('picture-source') === 'text') {
+      route = '/api/v1/text-picture';
+      body = { text: $('picture-text').value, close_after: closeAfter, target, verify, power_on: m === 5 };
     } else {
-      const file = $('picture-file').files[0];
+      // A picture file or a logo: the file's own checks are made by the send.
+      const logo = m === 6;
+      const file = $(logo ? 'logo-file' : 'picture-file').files[0];
       if (!file) throw new ApiError(422, { message: '请先选择图片文件' });
+      const options = logo ? { target, verify } : { close_after: closeAfter, target, verify, power_on: m === 5 };
       const form = new FormData();
-      form.append('options', new Blob([JSON.stringify({ close_after: closeAfter, target, verify, power_on: m === 5 })],
-        { type: 'application/json' }));
+      form.append('options', new Blob([JSON.stringify(options)], { type: 'application/json' }));
       form.append('file', file, file.name);
-      if (target === 'all' && !confirm('确定要向全部设备广播发送吗？')) return;
+      if (!confirmSend(target, logo)) return;
       showResult('正在发送 …', [], false);
-      const r = await call('POST', '/api/v1/picture', form);
-      showResult(r.message ? '操作完成（' + r.message + '）' : '操作完成', r.failed_addresses, r.failed_addresses.length > 0);
+      const r = await call('POST', logo ? '/api/v1/logo' : '/api/v1/picture', form);
+      const failed = r.failed_addresses || [];
+      showResult(failed.length ? '发送完成，但有设备没有应答' : '操作完成', failed, failed.length > 0);
       return;
     }
     await post(route, Object.assign({ dry_run: true }, body));
-    if (target === 'all' && !confirm('确定要向全部设备广播发送吗？')) return;
+    if (!confirmSend(target, m === 6)) return;
     showResult('正在发送 …', [], false);
     const r = await post(route, body);
     const failed = r.failed_addresses || [];
@@ -213,6 +241,8 @@ export function setupSend() {
   $('mode').addEventListener('change', () => { showMode(); saveDraft(); });
   for (const r of document.querySelectorAll('input[name=target]'))
     r.addEventListener('change', () => { showTarget(); saveDraft(); });
+  for (const r of document.querySelectorAll('input[name=picture-source], input[name=qr-source]'))
+    r.addEventListener('change', () => { showMode(); saveDraft(); });
   for (const id of draftFields) $(id).addEventListener('input', () => { showTarget(); saveDraft(); });
   for (const id of draftChecks) $(id).addEventListener('change', saveDraft);
   $('send-replace').addEventListener('click', () => send('replace'));
