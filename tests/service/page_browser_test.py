@@ -54,9 +54,9 @@ def make_token(ctl, program_dir):
     return m.group(0)
 
 
-def start_service(ctl, program_dir):
+def start_service(ctl, program_dir, port=0):
     proc = subprocess.Popen([ctl, "--program-dir", program_dir, "--port", "sim:1,2,3", "serve",
-                             "--listen", "127.0.0.1:0"],
+                             "--listen", f"127.0.0.1:{port}"],
                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             start_new_session=True)
     deadline = time.monotonic() + WAIT
@@ -153,7 +153,15 @@ def screen_version(driver, address):
         "return f ? Number(f.dataset.version || '0') : -1;", address)
 
 
-def run_checks(driver, base, token):
+def set_inner_size(driver, width, height):
+    """Sizes the window so that the page's own area is width x height."""
+    driver.set_window_size(width, height)
+    inner = driver.execute_script("return [innerWidth, innerHeight]")
+    if inner != [width, height]:
+        driver.set_window_size(2 * width - inner[0], 2 * height - inner[1])
+
+
+def run_checks(driver, base, token, restart_service):
     # A wrong token: a clear error, and the page stays at the login.
     login(driver, base, "cs_not_a_valid_token_000000000000")
     error = wait_for(driver, lambda d: d.find_element(By.ID, "login-error").text.startswith("登录失败")
@@ -333,6 +341,19 @@ def run_checks(driver, base, token):
     wait_for(driver, lambda d: d.find_element(By.ID, "panel-schedule").is_displayed(), "a reload keeps the tab")
     check(driver.find_element(By.ID, "app").is_displayed(), "a reload keeps the login")
 
+    # On a phone's screen nothing is wider than the screen, on any tab.
+    set_inner_size(driver, 360, 640)
+    for tab in ("send", "devices", "live", "schedule", "monitor"):
+        driver.find_element(By.ID, "tab-" + tab).click()
+        widths = driver.execute_script("return [document.documentElement.scrollWidth, innerWidth]")
+        check(widths[0] <= widths[1], f"the {tab} tab fits a phone's width ({widths})")
+    set_inner_size(driver, 1366, 768)
+
+    # The service goes away: the page says it is offline, and comes back by itself.
+    restart_service(lambda: wait_for(driver, lambda d: d.find_element(By.ID, "conn").text.startswith("离线"),
+                                     "the page shows the stream offline"))
+    wait_for(driver, lambda d: d.find_element(By.ID, "conn").text == "在线", "the stream comes back when the service does")
+
     problems = [e["message"] for e in driver.get_log("browser")
                 if "Content Security Policy" in e["message"] or "Refused to" in e["message"]]
     check(not problems, f"the page breaks none of its own policy ({problems[:2]})")
@@ -347,12 +368,7 @@ def screenshots(base, token, out_dir):
                                   "sessionStorage.setItem('caption.tab', 'send');", token)
             driver.refresh()
             wait_for(driver, lambda d: d.find_element(By.ID, "conn").text == "在线", "the page is online")
-            driver.execute_script("window.resizeTo(arguments[0], arguments[1])", w, h)
-            driver.set_window_size(w, h)
-            # The visible area is the named size (headless windows have no frame).
-            inner = driver.execute_script("return [innerWidth, innerHeight]")
-            if inner != [w, h]:
-                driver.set_window_size(2 * w - inner[0], 2 * h - inner[1])
+            set_inner_size(driver, w, h)
             Select(driver.find_element(By.ID, "mode")).select_by_value("0")
             editor = driver.find_element(By.ID, "editor")
             editor.clear()
@@ -397,7 +413,15 @@ def main():
             screenshots(base, token, args.screenshots)
             return 0
         driver = browser(1366, 768)
-        run_checks(driver, base, token)
+
+        def restart_service(while_down):
+            nonlocal proc
+            stop(proc)
+            while_down()
+            proc, again = start_service(args.captionctl, program_dir, port)
+            check(again == port, "the service is back on its port")
+
+        run_checks(driver, base, token, restart_service)
     finally:
         if driver is not None:
             driver.quit()

@@ -284,7 +284,8 @@ export function notePresence(p) {
   const d = devices.find((x) => x.address === p.address);
   if (d) Object.assign(d, { present: p.present, seen_at: p.seen_at });
   else devices.push({ address: p.address, listed: false, present: p.present, seen_at: p.seen_at });
-  devices.sort((a, b) => (a.listed === b.listed ? 0 : a.listed ? -1 : 1) || 0);
+  // The list's own rows keep their order; the others follow by address.
+  devices.sort((a, b) => (a.listed === b.listed ? (a.listed ? 0 : a.address - b.address) : a.listed ? -1 : 1));
   renderDevices();
 }
 
