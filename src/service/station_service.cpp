@@ -33,6 +33,7 @@
 #include "window_model/device_list.h"
 #include "window_model/save_files.h"
 #include "window_model/scroll_params_panel.h"
+#include "window_model/numbers.h"
 #include "window_model/validation.h"
 #include "window_sends/scroll_params.h"
 
@@ -1300,7 +1301,11 @@ void StationService::postInputCheck(Incoming& in, const QStringList&) {
     if (rule.name != name) continue;
     const CheckResult checked = checkBox(rule.box, text);
     QJsonObject o{{QStringLiteral("box"), name}, {QStringLiteral("accepted"), checked.ok}};
-    if (!checked.ok) {
+    if (checked.ok) {
+      // The number the window reads from the box: whole (half to even) or, for a signed box, as typed.
+      if (rule.kind == RuleKind::Signed) o.insert(QStringLiteral("value"), parseNumber(text).value_or(0.0));
+      else o.insert(QStringLiteral("value"), static_cast<double>(wholeValue(text).value_or(0)));
+    } else {
       o.insert(QStringLiteral("message"), checked.message);
       o.insert(QStringLiteral("reset"), checked.reset);
     }

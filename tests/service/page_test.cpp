@@ -138,14 +138,18 @@ TEST_F(PageTest, AnEntryBoxIsCheckedByTheWindowsOwnRule) {
     const char* text;
     bool accepted;
     const char* message;
+    double value;  // what the window reads, when accepted
   };
   const QList<Case> cases{
-      {"Text18", "30", true, ""},
-      {"Text18", "abc", false, "定时时间必须为十进制数"},
-      {"Text18", "60001", false, "定时时间不能大于60000秒(16.6小时)"},
-      {"Text1", "254", true, ""},
-      {"Text1", "256", false, "地址码不能大于255"},
-      {"Text1", "x", false, "地址码必须为0-255的十进制数"},
+      {"Text18", "30", true, "", 30},
+      {"Text18", "", true, "", 0},
+      {"Text18", "2.5", true, "", 2},
+      {"Text18", "3.5", true, "", 4},
+      {"Text18", "abc", false, "定时时间必须为十进制数", 0},
+      {"Text18", "60001", false, "定时时间不能大于60000秒(16.6小时)", 0},
+      {"Text1", "254", true, "", 254},
+      {"Text1", "256", false, "地址码不能大于255", 0},
+      {"Text1", "x", false, "地址码必须为0-255的十进制数", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.box) + " " + c.text);
@@ -154,6 +158,8 @@ TEST_F(PageTest, AnEntryBoxIsCheckedByTheWindowsOwnRule) {
     ASSERT_EQ(reply.status, 200) << reply.body.constData();
     EXPECT_EQ(reply.json.value(QStringLiteral("accepted")).toBool(), c.accepted);
     EXPECT_EQ(reply.json.value(QStringLiteral("message")).toString(), QString::fromUtf8(c.message));
+    if (c.accepted) EXPECT_EQ(reply.json.value(QStringLiteral("value")).toDouble(-1), c.value);
+    else EXPECT_FALSE(reply.json.contains(QStringLiteral("value")));
   }
   const HttpReply unknown = post(QStringLiteral("/api/v1/input-check"), R"({"box":"Text99","text":"1"})");
   EXPECT_EQ(unknown.status, 400);

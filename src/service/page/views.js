@@ -133,7 +133,7 @@ async function checkBoxText(box, id) {
     $(id).focus();
     throw new ApiError(422, { message: r.message });
   }
-  return Number($(id).value.trim() || '0');
+  return r.value;
 }
 
 async function readTarget() {
