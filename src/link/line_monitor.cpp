@@ -110,7 +110,9 @@ LineRow LineRowMaker::make(const LineEvent& e) {
     case LineEvent::Kind::LinkError:
       row.direction = QStringLiteral("错误");
       d.damaged = true;
-      d.meaning = worded(w, QStringLiteral("link error %1: %2"), QStringLiteral("通信错误 %1：%2")).arg(e.error).arg(linkErrorText(e.error, e.port));
+      d.meaning = worded(w, QStringLiteral("link error %1: %2"), QStringLiteral("通信错误 %1：%2"))
+                      .arg(e.error)
+                      .arg(linkErrorText(e.error, e.port));
       decoder_.reset();
       break;
   }

@@ -167,7 +167,9 @@ QString LineDecoder::lengthText(qsizetype bytes, qsizetype want) const {
 }
 
 QString LineDecoder::queryText() const {
-  return say(QStringLiteral("%1 from %2"), QStringLiteral("%1 地址 %2")).arg(commandHead(static_cast<quint8>(query_))).arg(queryAddress_);
+  return say(QStringLiteral("%1 from %2"), QStringLiteral("%1 地址 %2"))
+      .arg(commandHead(static_cast<quint8>(query_)))
+      .arg(queryAddress_);
 }
 
 void LineDecoder::reset() {
@@ -189,7 +191,8 @@ DecodedRow LineDecoder::written(const QByteArray& bytes) {
   DecodedRow row;
   row.damaged = true;
   row.meaning = bytes.startsWith("\x5A\x5B") && bytes.size() >= 4
-                    ? say(QStringLiteral("unknown command %1: %2"), QStringLiteral("未知命令 %1：%2")).arg(hexByte(at(bytes, 3)), HexReply(bytes))
+                    ? say(QStringLiteral("unknown command %1: %2"), QStringLiteral("未知命令 %1：%2"))
+                          .arg(hexByte(at(bytes, 3)), HexReply(bytes))
                     : say(QStringLiteral("unknown bytes (no frame head): %1"), QStringLiteral("未知数据（缺少帧头）：%1"))
                           .arg(HexReply(bytes.left(64)));
   return row;
@@ -264,7 +267,8 @@ DecodedRow LineDecoder::blockRow(const QByteArray& b) {
   }
   if (want >= 0 && b.size() != want) {
     row.damaged = true;
-    row.meaning += say(QStringLiteral(" ("), QStringLiteral("（")) + lengthText(b.size(), want) + say(QStringLiteral(")"), QStringLiteral("）"));
+    row.meaning +=
+        say(QStringLiteral(" ("), QStringLiteral("（")) + lengthText(b.size(), want) + say(QStringLiteral(")"), QStringLiteral("）"));
   }
   row.queue = queue_;
   row.toAll = toAll_;
@@ -280,7 +284,8 @@ QString LineDecoder::contentBlockText(const QByteArray& b, int blocksBefore, Dec
     case 0x22:
       if (blocksBefore == 0) {
         text += say(QStringLiteral("size: %1"), QStringLiteral("字号：%1"))
-                    .arg(at(b, 0) == 1 ? say(QStringLiteral("small"), QStringLiteral("小号字")) : say(QStringLiteral("big"), QStringLiteral("大号字")));
+                    .arg(at(b, 0) == 1 ? say(QStringLiteral("small"), QStringLiteral("小号字"))
+                                       : say(QStringLiteral("big"), QStringLiteral("大号字")));
         if (b.size() >= 3) {
           text += say(QStringLiteral(", %1 code bytes"), QStringLiteral("，字符码 %1 字节")).arg(wordAt(b, 1));
           if (!blockSizes_.isEmpty()) blockSizes_.front() = qsizetype{wordAt(b, 1)} + 1;

@@ -85,7 +85,9 @@ DecodedRow LineDecoder::oneByteAnswer(const QByteArray& bytes, const QString& to
                                 : say(QStringLiteral("present, address %1"), QStringLiteral("在线，地址码 %1")).arg(b);
       break;
     case 0x10:
-      row.meaning = say(QStringLiteral("channel %1 version V%2"), QStringLiteral("第 %1 路 版本号V%2")).arg(queryDetail_).arg(versionText(b));
+      row.meaning = say(QStringLiteral("channel %1 version V%2"), QStringLiteral("第 %1 路 版本号V%2"))
+                        .arg(queryDetail_)
+                        .arg(versionText(b));
       break;
     case 0x12:
       row.meaning = say(QStringLiteral("channel %1 address %2"), QStringLiteral("第 %1 路 地址码 %2")).arg(queryDetail_).arg(b);
@@ -95,7 +97,8 @@ DecodedRow LineDecoder::oneByteAnswer(const QByteArray& bytes, const QString& to
       row.meaning = row.damaged ? say(QStringLiteral("font block %1 answer %2, not 55"), QStringLiteral("字库第 %1 块未收到（应答 %2，不是 55）"))
                                       .arg(queryDetail_)
                                       .arg(HexReply(bytes))
-                                : say(QStringLiteral("font block %1 taken (55)"), QStringLiteral("字库第 %1 块已收到（55）")).arg(queryDetail_);
+                                : say(QStringLiteral("font block %1 taken (55)"), QStringLiteral("字库第 %1 块已收到（55）"))
+                                      .arg(queryDetail_);
       break;
   }
   row.meaning.prepend(to);
@@ -134,7 +137,8 @@ DecodedRow LineDecoder::twoStepAnswer(const QByteArray& bytes, const QString& to
                   oneLine(StatusReportText(QString::number(queryAddress_), static_cast<quint8>(queryDetail_),
                                            bytes.left(announced_), bytes.mid(announced_)));
   else
-    row.meaning = to + say(QStringLiteral("stored text: "), QStringLiteral("静止字幕：")) + decodeStoredText(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("/"));
+    row.meaning = to + say(QStringLiteral("stored text: "), QStringLiteral("静止字幕：")) +
+                  decodeStoredText(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("/"));
   return row;
 }
 
