@@ -69,6 +69,7 @@ bool rowConcerns(const LineRow& row, int address) {
 }
 
 LineRow LineRowMaker::make(const LineEvent& e) {
+  const Wording w = decoder_.wording();
   LineRow row;
   row.epochMs = e.atMs + offsetMs_;
   const QDateTime at = QDateTime::fromMSecsSinceEpoch(row.epochMs, zone_);
@@ -82,11 +83,12 @@ LineRow LineRowMaker::make(const LineEvent& e) {
     case LineEvent::Kind::Write:
       row.direction = QStringLiteral("发送");
       d = decoder_.written(e.bytes);
-      if (e.pieces > 1) d.meaning += QStringLiteral(" (%1 pieces)").arg(e.pieces);
+      if (e.pieces > 1) d.meaning += worded(w, QStringLiteral(" (%1 pieces)"), QStringLiteral("（分 %1 段写入）")).arg(e.pieces);
       if (e.error != 0) {
         // The row keeps the whole frame the station meant to send, so that it can be read; what
         // reached the port is said beside it.
-        d.meaning += QStringLiteral(" (write failed: %1; %2 of %3 bytes handed to the port)")
+        d.meaning += worded(w, QStringLiteral(" (write failed: %1; %2 of %3 bytes handed to the port)"),
+                            QStringLiteral("（写入失败：%1；已交给端口 %2/%3 字节）"))
                          .arg(e.error)
                          .arg(e.handedOver)
                          .arg(e.bytes.size());
@@ -101,14 +103,16 @@ LineRow LineRowMaker::make(const LineEvent& e) {
       row.direction = QStringLiteral("超时");
       d = decoder_.timedOut(e.expected, e.got);
       if (e.overrun)
-        d.meaning += QStringLiteral(", more kept coming: given up");
+        d.meaning += worded(w, QStringLiteral(", more kept coming: given up"), QStringLiteral("，数据不停到来：已放弃"));
       else
-        d.meaning += QStringLiteral(", silent over %1 ms").arg(e.timeoutMs);
+        d.meaning += worded(w, QStringLiteral(", silent over %1 ms"), QStringLiteral("，%1 毫秒内无数据")).arg(e.timeoutMs);
       break;
     case LineEvent::Kind::LinkError:
       row.direction = QStringLiteral("错误");
       d.damaged = true;
-      d.meaning = QStringLiteral("link error %1: %2").arg(e.error).arg(linkErrorText(e.error, e.port));
+      d.meaning = worded(w, QStringLiteral("link error %1: %2"), QStringLiteral("通信错误 %1：%2"))
+                      .arg(e.error)
+                      .arg(linkErrorText(e.error, e.port));
       decoder_.reset();
       break;
   }

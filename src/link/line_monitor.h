@@ -68,9 +68,11 @@ QString logRowText(const LineRow& row);
 
 class LineRowMaker {
  public:
-  // `clockToEpochMs` turns Clock time into wall time; rows show it in `zone`.
-  explicit LineRowMaker(qint64 clockToEpochMs = 0, QTimeZone zone = QTimeZone::systemTimeZone())
-      : offsetMs_(clockToEpochMs), zone_(std::move(zone)) {}
+  // `clockToEpochMs` turns Clock time into wall time; rows show it in `zone`. The meanings are
+  // worded in `wording` (English for captionctl's trace, Chinese for the window's monitor).
+  explicit LineRowMaker(qint64 clockToEpochMs = 0, QTimeZone zone = QTimeZone::systemTimeZone(),
+                        Wording wording = Wording::English)
+      : decoder_(wording), offsetMs_(clockToEpochMs), zone_(std::move(zone)) {}
   LineRow make(const LineEvent& event);
 
  private:

@@ -14,13 +14,6 @@ quint8 at(const QByteArray& b, qsizetype i) { return static_cast<quint8>(b[i]); 
 
 QString hexByte(quint8 v) { return commandHead(v); }  // "0x5A"
 
-// ", check ok" or ", check bad (0x12, expected 0x34)"; marks the row damaged when bad.
-QString checkText(DecodedRow& row, quint8 got, quint8 want) {
-  if (got == want) return QStringLiteral(", check ok");
-  row.damaged = true;
-  return QStringLiteral(", check bad (%1, expected %2)").arg(hexByte(got), hexByte(want));
-}
-
 QList<int> queueList(const QByteArray& queue) {
   QList<int> list;
   for (char a : queue) list.append(static_cast<quint8>(a));
@@ -69,11 +62,36 @@ bool isQuery(quint8 command) {
   }
 }
 
+// The Chinese line of a frame's own fields, for the frames whose blocks follow in writes of
+// their own; the empty text for the others.
+QString frameFieldsChinese(const FrameMessage& m, const QString& head, const QString& to) {
+  const QByteArray& f = m.frame;
+  switch (m.command) {
+    case 0x22:
+      return head + QStringLiteral(" 滚动字幕") + to + (at(f, 5) == 1 ? QStringLiteral(" 追加") : QStringLiteral(" 替换"));
+    case 0x80:
+      return head + QStringLiteral(" 开机滚动字幕") + to +
+             QStringLiteral(" %1，数据块 %2 字节").arg(at(f, 5) == 1 ? QStringLiteral("小号字") : QStringLiteral("大号字")).arg(wordAt(f, 6));
+    case 0x20:
+      return head + QStringLiteral(" 滚动参数") + to;
+    case 0x24:
+      return head + QStringLiteral(" 自动关闭") + to +
+             QStringLiteral("，%1 秒后关闭%2").arg(wordAt(f, 5)).arg(at(f, 7) == 1 ? QStringLiteral("滚动字幕") : QStringLiteral("静止字幕"));
+    case 0x91:
+      return head + QStringLiteral(" 下载字库 第 %1 块").arg(at(f, 4)) + to;
+    default:
+      return {};
+  }
+}
+
 // The line of a frame's own fields (the blocks that follow have rows of their own).
-QString frameFields(const FrameMessage& m) {
+QString frameFields(const FrameMessage& m, Wording w) {
   const QByteArray& f = m.frame;
   const QString head = commandHead(m.command);
-  const QString to = QStringLiteral(" to %1").arg(m.address);
+  const QString to = worded(w, QStringLiteral(" to %1"), QStringLiteral(" 地址 %1")).arg(m.address);
+  if (w == Wording::Chinese && m.command != 0x23) {
+    if (const QString line = frameFieldsChinese(m, head, to); !line.isEmpty()) return line;
+  }
   switch (m.command) {
     case 0x22:
       return head + QStringLiteral(" scroll") + to + (at(f, 5) == 1 ? QStringLiteral(" append") : QStringLiteral(" replace"));
@@ -83,9 +101,10 @@ QString frameFields(const FrameMessage& m) {
     case 0x23: {
       FrameMessage head23 = m;
       head23.blocks.clear();
-      QString s = staticTextDetails(head23);
-      s.chop(2);  // the ": " before a text that comes in the next write
-      return head + QStringLiteral(" static") + to + s + QStringLiteral(", text of %1 bytes").arg(wordAt(f, 12));
+      QString s = staticTextDetails(head23, w);
+      s.chop(worded(w, QStringLiteral(": "), QStringLiteral("：")).size());  // before a text that comes in the next write
+      return head + worded(w, QStringLiteral(" static"), QStringLiteral(" 静止字幕")) + to + s +
+             worded(w, QStringLiteral(", text of %1 bytes"), QStringLiteral("，文字 %1 字节")).arg(wordAt(f, 12));
     }
     case 0x20:
       return head + QStringLiteral(" scroll params") + to;
@@ -98,10 +117,11 @@ QString frameFields(const FrameMessage& m) {
       // The rest carry all their fields in the frame; the whole-message line names them.
       FrameMessage alone = m;
       alone.blocks.clear();
-      const QString admin = describeAdminMessage(alone);
+      const QString admin = describeAdminMessage(alone, w);
       if (!admin.isEmpty()) return admin;
-      QString line = describeMessage(alone);
-      const qsizetype q = line.indexOf(QStringLiteral(" queue ["));  // the queue has a row of its own
+      QString line = describeMessage(alone, w);
+      // the queue has a row of its own
+      const qsizetype q = line.indexOf(worded(w, QStringLiteral(" queue ["), QStringLiteral(" 队列 [")));
       if (q >= 0) line.remove(q, line.indexOf(QLatin1Char(']'), q) - q + 1);
       return line;
     }
@@ -136,6 +156,22 @@ QString commandName(int command) {
   }
 }
 
+QString LineDecoder::checkText(DecodedRow& row, quint8 got, quint8 want) const {
+  if (got == want) return say(QStringLiteral(", check ok"), QStringLiteral("，校验正确"));
+  row.damaged = true;
+  return say(QStringLiteral(", check bad (%1, expected %2)"), QStringLiteral("，校验错（%1，应为 %2）")).arg(hexByte(got), hexByte(want));
+}
+
+QString LineDecoder::lengthText(qsizetype bytes, qsizetype want) const {
+  return say(QStringLiteral("%1 bytes where %2 belong"), QStringLiteral("长度不符：%1 字节，应为 %2")).arg(bytes).arg(want);
+}
+
+QString LineDecoder::queryText() const {
+  return say(QStringLiteral("%1 from %2"), QStringLiteral("%1 地址 %2"))
+      .arg(commandHead(static_cast<quint8>(query_)))
+      .arg(queryAddress_);
+}
+
 void LineDecoder::reset() {
   current_ = FrameMessage{};
   queue_.clear();
@@ -155,8 +191,10 @@ DecodedRow LineDecoder::written(const QByteArray& bytes) {
   DecodedRow row;
   row.damaged = true;
   row.meaning = bytes.startsWith("\x5A\x5B") && bytes.size() >= 4
-                    ? QStringLiteral("unknown command %1: %2").arg(hexByte(at(bytes, 3)), HexReply(bytes))
-                    : QStringLiteral("unknown bytes (no frame head): %1").arg(HexReply(bytes.left(64)));
+                    ? say(QStringLiteral("unknown command %1: %2"), QStringLiteral("未知命令 %1：%2"))
+                          .arg(hexByte(at(bytes, 3)), HexReply(bytes))
+                    : say(QStringLiteral("unknown bytes (no frame head): %1"), QStringLiteral("未知数据（缺少帧头）：%1"))
+                          .arg(HexReply(bytes.left(64)));
   return row;
 }
 
@@ -167,15 +205,16 @@ DecodedRow LineDecoder::frameRow(const QByteArray& f) {
   const FrameShape shape = shapeOf(f);
   if (f.size() < shape.fixed) {
     row.damaged = true;
-    row.meaning = commandHead(at(f, 3)) + QStringLiteral(" to %1 damaged (frame of %2 of %3 bytes): %4")
+    row.meaning = commandHead(at(f, 3)) + say(QStringLiteral(" to %1 damaged (frame of %2 of %3 bytes): %4"),
+                                              QStringLiteral(" 地址 %1 损坏（长度不符：帧 %2 字节，应为 %3）：%4"))
                                               .arg(at(f, 2)).arg(f.size()).arg(shape.fixed).arg(HexReply(f));
     current_ = FrameMessage{};
     return row;
   }
-  row.meaning = frameFields(current_);
+  row.meaning = frameFields(current_, w_);
   const int queued = shape.queueCountAt >= 0 ? at(f, shape.queueCountAt) : 0;
   if (shape.queueInside && queued > 0) {
-    row.meaning += QStringLiteral(" queue ") + queueText(f.mid(shape.fixed));
+    row.meaning += say(QStringLiteral(" queue "), QStringLiteral(" 队列 ")) + queueText(f.mid(shape.fixed));
     queue_ = queueList(f.mid(shape.fixed));
   }
   toAll_ = at(f, 2) == 0xFF && queued == 0;
@@ -185,10 +224,10 @@ DecodedRow LineDecoder::frameRow(const QByteArray& f) {
   const qsizetype want = shape.fixed + (shape.queueInside ? queued : 0);
   if (f.size() != want) {
     row.damaged = true;
-    row.meaning += QStringLiteral(", %1 bytes where %2 belong").arg(f.size()).arg(want);
+    row.meaning += say(QStringLiteral(", "), QStringLiteral("，")) + lengthText(f.size(), want);
   }
   if (!shape.queueInside && queued > 0) {
-    row.meaning += QStringLiteral(", queue of %1 follows").arg(queued);
+    row.meaning += say(QStringLiteral(", queue of %1 follows"), QStringLiteral("，随后发送 %1 个地址的队列")).arg(queued);
     blockSizes_.append(queued);
   }
   switch (at(f, 3)) {
@@ -219,16 +258,17 @@ DecodedRow LineDecoder::blockRow(const QByteArray& b) {
   const bool queueBlock = !shape.queueInside && shape.queueCountAt >= 0 && blocksBefore == 0 &&
                           at(f, shape.queueCountAt) > 0;
   if (queueBlock) {
-    row.meaning += QStringLiteral("queue ") + queueText(b);
+    row.meaning += say(QStringLiteral("queue "), QStringLiteral("队列 ")) + queueText(b);
     queue_ = queueList(b);
   } else if (b.isEmpty()) {
-    row.meaning += QStringLiteral("empty block");
+    row.meaning += say(QStringLiteral("empty block"), QStringLiteral("空数据块"));
   } else {
     row.meaning += contentBlockText(b, blocksBefore, row);
   }
   if (want >= 0 && b.size() != want) {
     row.damaged = true;
-    row.meaning += QStringLiteral(" (%1 bytes where %2 belong)").arg(b.size()).arg(want);
+    row.meaning +=
+        say(QStringLiteral(" ("), QStringLiteral("（")) + lengthText(b.size(), want) + say(QStringLiteral(")"), QStringLiteral("）"));
   }
   row.queue = queue_;
   row.toAll = toAll_;
@@ -243,40 +283,43 @@ QString LineDecoder::contentBlockText(const QByteArray& b, int blocksBefore, Dec
   switch (current_.command) {
     case 0x22:
       if (blocksBefore == 0) {
-        text += QStringLiteral("size: %1").arg(at(b, 0) == 1 ? QStringLiteral("small") : QStringLiteral("big"));
+        text += say(QStringLiteral("size: %1"), QStringLiteral("字号：%1"))
+                    .arg(at(b, 0) == 1 ? say(QStringLiteral("small"), QStringLiteral("小号字"))
+                                       : say(QStringLiteral("big"), QStringLiteral("大号字")));
         if (b.size() >= 3) {
-          text += QStringLiteral(", %1 code bytes").arg(wordAt(b, 1));
+          text += say(QStringLiteral(", %1 code bytes"), QStringLiteral("，字符码 %1 字节")).arg(wordAt(b, 1));
           if (!blockSizes_.isEmpty()) blockSizes_.front() = qsizetype{wordAt(b, 1)} + 1;
         }
       } else {
-        text += QStringLiteral("text: ") + decodeDeviceText(body) +
+        text += say(QStringLiteral("text: "), QStringLiteral("文字：")) + decodeDeviceText(body) +
                 checkText(row, last, static_cast<quint8>(XorCheck(current_.blocks.front()) ^ XorCheck(body)));
       }
       break;
     case 0x80:
-      text += QStringLiteral("power-on text: ") + decodeDeviceText(b.mid(4, b.size() - 5)) +
+      text += say(QStringLiteral("power-on text: "), QStringLiteral("开机文字：")) + decodeDeviceText(b.mid(4, b.size() - 5)) +
               checkText(row, last, XorCheck(body));
       break;
     case 0x23:
-      text += QStringLiteral("text: ") + decodeStaticText(body) + checkText(row, last, XorCheck(body));
+      text += say(QStringLiteral("text: "), QStringLiteral("文字：")) + decodeStaticText(body) + checkText(row, last, XorCheck(body));
       break;
     case 0x20:
-      text += QStringLiteral("params") + scrollParamsDetails(b) +
+      text += say(QStringLiteral("params"), QStringLiteral("参数")) + scrollParamsDetails(b, w_) +
               (b.size() >= 14 ? checkText(row, at(b, 13), XorCheck(b, 0, 13)) : QString());
       break;
     case 0x88: case 0x89:
-      text += QStringLiteral("bitmap %1x%2, %3 bytes").arg(at(f, 4) * 8).arg(wordAt(f, 5)).arg(body.size()) +
+      text += say(QStringLiteral("bitmap %1x%2, %3 bytes"), QStringLiteral("点阵 %1×%2，%3 字节"))
+                  .arg(at(f, 4) * 8).arg(wordAt(f, 5)).arg(body.size()) +
               checkText(row, last, XorCheck(body));
       break;
     case 0x91:
-      text += QStringLiteral("font block %1 data, %2 bytes").arg(at(f, 4)).arg(b.size());
+      text += say(QStringLiteral("font block %1 data, %2 bytes"), QStringLiteral("字库第 %1 块数据，%2 字节")).arg(at(f, 4)).arg(b.size());
       query_ = 0x91;
       queryAddress_ = current_.address;
       queryDetail_ = at(f, 4);
       replyStep_ = 0;
       break;
     default:
-      text += QStringLiteral("block: ") + HexReply(b.left(64));
+      text += say(QStringLiteral("block: "), QStringLiteral("数据块：")) + HexReply(b.left(64));
       break;
   }
   return text;
@@ -284,15 +327,20 @@ QString LineDecoder::contentBlockText(const QByteArray& b, int blocksBefore, Dec
 
 DecodedRow LineDecoder::timedOut(int expected, int got) {
   DecodedRow row{query_, queryAddress_, {}, true, {}, query_ >= 0 && queryAddress_ == 0xFF};
-  const QString query = query_ < 0 ? QString()
-                                   : QStringLiteral("%1 from %2").arg(commandHead(static_cast<quint8>(query_))).arg(queryAddress_);
+  const QString query = query_ < 0 ? QString() : queryText();
   if (got > 0)  // answers came, but not the count the read takes (several devices answering, say)
-    row.meaning = query_ < 0 ? QStringLiteral("count mismatch: %1 bytes arrived where %2 belong, no query").arg(got).arg(expected)
-                             : QStringLiteral("count mismatch: %1 bytes arrived for %2 where %3 belong, not taken")
+    row.meaning = query_ < 0 ? say(QStringLiteral("count mismatch: %1 bytes arrived where %2 belong, no query"),
+                                   QStringLiteral("字节数不符：收到 %1 字节，应为 %2，没有询问"))
+                                   .arg(got).arg(expected)
+                             : say(QStringLiteral("count mismatch: %1 bytes arrived for %2 where %3 belong, not taken"),
+                                   QStringLiteral("字节数不符：%2 收到 %1 字节，应为 %3，未采用"))
                                    .arg(got).arg(query).arg(expected);
   else
-    row.meaning = query_ < 0 ? QStringLiteral("timeout: %1 bytes expected, no query").arg(expected)
-                             : QStringLiteral("timeout: no answer to %1 (%2 bytes expected)").arg(query).arg(expected);
+    row.meaning = query_ < 0 ? say(QStringLiteral("timeout: %1 bytes expected, no query"), QStringLiteral("超时：等待 %1 字节，没有询问"))
+                                   .arg(expected)
+                             : say(QStringLiteral("timeout: no answer to %1 (%2 bytes expected)"),
+                                   QStringLiteral("超时：%1 无应答（应收 %2 字节）"))
+                                   .arg(query).arg(expected);
   query_ = -1;
   replyStep_ = 0;
   return row;

@@ -4,6 +4,7 @@
 // blocks in separate writes and reads counted replies to its queries, so the decoder keeps the
 // frame being written (to name its next blocks) and the last query (to read its answer).
 // Pure and total: any bytes give a row; unknown or damaged bytes show as hex with the reason.
+// The rows are worded in English (captionctl's trace) or in Chinese (the window's monitor).
 
 #include <QByteArray>
 #include <QList>
@@ -28,6 +29,9 @@ QString commandName(int command);
 
 class LineDecoder {
  public:
+  explicit LineDecoder(Wording wording = Wording::English) : w_(wording) {}
+  Wording wording() const { return w_; }
+
   // One write of the station (a frame, or a block that belongs to the frame before it).
   DecodedRow written(const QByteArray& bytes);
   // One counted reply, read as the answer to the last query.
@@ -47,6 +51,16 @@ class LineDecoder {
   // The answers to the queries of one byte, and to the two-step reads of 0x84 and 0x90.
   DecodedRow oneByteAnswer(const QByteArray& bytes, const QString& to);
   DecodedRow twoStepAnswer(const QByteArray& bytes, const QString& to);
+  // english or chinese, in the decoder's wording.
+  QString say(const QString& english, const QString& chinese) const { return worded(w_, english, chinese); }
+  // ", check ok" or ", check bad (0x12, expected 0x34)"; marks `row` damaged when bad.
+  QString checkText(DecodedRow& row, quint8 got, quint8 want) const;
+  // "<bytes> bytes where <want> belong", the words of a wrong length.
+  QString lengthText(qsizetype bytes, qsizetype want) const;
+  // "0x16 from 5", the query a reply or timeout belongs to.
+  QString queryText() const;
+
+  Wording w_;
 
   FrameMessage current_;           // the last frame and the blocks written after it
   QList<qsizetype> blockSizes_;    // the blocks still expected after it (-1: size unknown)

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -64,14 +65,16 @@ TEST_F(LineMonitorTest, ShowsEveryWriteAndReplyOfASendDecoded) {
   sendScroll(QStringLiteral("你好"));
   const QStringList rows = shownMeanings();
   ASSERT_EQ(rows.size(), 9) << rows.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(rows[0], QStringLiteral("0x22 scroll to 255 replace queue [1,2,9], check ok"));
-  EXPECT_EQ(rows[1], QStringLiteral("0x22 size: big, 4 code bytes"));
-  EXPECT_EQ(rows[2], QStringLiteral("0x22 text: 你好, check ok"));
-  EXPECT_EQ(rows[3], QStringLiteral("0xD2 delivery query to 1"));
-  EXPECT_EQ(rows[4], QStringLiteral("0xD2 from 1: content arrived (00)"));
-  EXPECT_EQ(rows[7], QStringLiteral("0xD2 delivery query to 9"));
-  EXPECT_TRUE(rows[8].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9 (1 bytes expected)")));
   const QAbstractItemModel& m = mon().filter();
+  // In the window's language, with its terms: "刷新发送" replaces, the mode's "大号字".
+  EXPECT_EQ(rows[0], QStringLiteral("0x22 滚动字幕 地址 255 替换 队列 [1,2,9]，校验正确"));
+  EXPECT_EQ(rows[1], QStringLiteral("0x22 字号：大号字，字符码 4 字节"));
+  EXPECT_EQ(rows[2], QStringLiteral("0x22 文字：你好，校验正确"));
+  EXPECT_EQ(rows[3], QStringLiteral("0xD2 发送校验 地址 1"));
+  EXPECT_EQ(rows[4], QStringLiteral("0xD2 地址 1 应答：已确认收到（00）"));
+  EXPECT_EQ(rows[7], QStringLiteral("0xD2 发送校验 地址 9"));
+  EXPECT_EQ(rows[8], QStringLiteral("超时：0xD2 地址 9 无应答（应收 1 字节），100 毫秒内无数据"));
+  EXPECT_EQ(m.index(8, LineMonitorModel::Meaning).data(Qt::ToolTipRole).toString(), rows[8]);
   EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), QStringLiteral("时间"));
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d$"))
                   .match(m.index(0, LineMonitorModel::Time).data().toString())
@@ -93,11 +96,11 @@ TEST_F(LineMonitorTest, FiltersByAddressAndKind) {
   mon().addressBox()->setText(QStringLiteral("9"));
   QStringList rows = shownMeanings();
   ASSERT_EQ(rows.size(), 5) << rows.join(QLatin1Char('\n')).toStdString();
-  EXPECT_EQ(rows[0], QStringLiteral("0x22 scroll to 255 replace queue [1,2,9], check ok"));
-  EXPECT_EQ(rows[1], QStringLiteral("0x22 size: big, 4 code bytes"));
-  EXPECT_TRUE(rows[2].startsWith(QStringLiteral("0x22 text: AB")));
-  EXPECT_EQ(rows[3], QStringLiteral("0xD2 delivery query to 9"));
-  EXPECT_TRUE(rows[4].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9")));
+  EXPECT_EQ(rows[0], QStringLiteral("0x22 滚动字幕 地址 255 替换 队列 [1,2,9]，校验正确"));
+  EXPECT_EQ(rows[1], QStringLiteral("0x22 字号：大号字，字符码 4 字节"));
+  EXPECT_TRUE(rows[2].startsWith(QStringLiteral("0x22 文字：AB")));
+  EXPECT_EQ(rows[3], QStringLiteral("0xD2 发送校验 地址 9"));
+  EXPECT_TRUE(rows[4].startsWith(QStringLiteral("超时：0xD2 地址 9 无应答")));
   // Device 5 is not in the queue: nothing of it.
   mon().addressBox()->setText(QStringLiteral("5"));
   EXPECT_TRUE(shownMeanings().isEmpty()) << shownMeanings().join(QLatin1Char('\n')).toStdString();
@@ -110,12 +113,30 @@ TEST_F(LineMonitorTest, FiltersByAddressAndKind) {
   mon().kindBox()->setCurrentIndex(kind);
   EXPECT_EQ(shownMeanings().size(), 3);
   for (const QString& r : shownMeanings()) EXPECT_TRUE(r.startsWith(QStringLiteral("0x22 "))) << r.toStdString();
+  // The frame's row names the command as the kind list does.
+  EXPECT_TRUE(shownMeanings().value(0).startsWith(mon().kindBox()->itemText(kind) + QLatin1Char(' ')));
   mon().kindBox()->setCurrentIndex(mon().kindBox()->findData(QStringLiteral("0xD2")));
   const QStringList delivery = shownMeanings();
   ASSERT_EQ(delivery.size(), 6);  // three queries, two answers and the timeout of its query
-  EXPECT_TRUE(delivery[5].startsWith(QStringLiteral("timeout: no answer to 0xD2 from 9")));
+  EXPECT_TRUE(delivery[5].startsWith(QStringLiteral("超时：0xD2 地址 9 无应答")));
+  EXPECT_TRUE(delivery[0].startsWith(mon().kindBox()->currentText() + QLatin1Char(' '))) << delivery[0].toStdString();
   mon().kindBox()->setCurrentIndex(0);
   EXPECT_EQ(shownMeanings().size(), 9);
+}
+
+// Each kind shows whole, its name beside its code: the box is as wide as its longest entry.
+TEST_F(LineMonitorTest, KindsShowWhole) {
+  start();
+  QComboBox* kinds = mon().kindBox();
+  mon().layout()->activate();
+  // What the box takes beside its text (frame, arrow), from its width with "全部" alone.
+  const int beside = kinds->width() - kinds->fontMetrics().horizontalAdvance(kinds->itemText(0));
+  sendScroll(QStringLiteral("AB"));
+  ASSERT_GE(kinds->count(), 3);  // "全部", "0x22 滚动字幕", "0xD2 发送校验"
+  int widest = 0;
+  for (int i = 0; i < kinds->count(); ++i) widest = std::max(widest, kinds->fontMetrics().horizontalAdvance(kinds->itemText(i)));
+  mon().layout()->activate();
+  EXPECT_GE(kinds->width(), widest + beside) << kinds->width() << " px for entries of " << widest << " px";
 }
 
 TEST_F(LineMonitorTest, PauseHoldsRowsUntilResumedAndClearEmptiesTheTable) {
@@ -139,8 +160,8 @@ TEST_F(LineMonitorTest, CopiesAndSavesTheShownRowsAsText) {
   const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
   ASSERT_EQ(copied.size(), 5);  // the queued frame's three rows, the query and its answer
   EXPECT_TRUE(copied[3].contains(QStringLiteral("  发送  sim:1,2 115200  +")));
-  EXPECT_TRUE(copied[3].endsWith(QStringLiteral("0xD2 delivery query to 1  [5A 5B 01 D2]"))) << copied[3].toStdString();
-  EXPECT_TRUE(copied[4].endsWith(QStringLiteral("0xD2 from 1: content arrived (00)  [00]"))) << copied[4].toStdString();
+  EXPECT_TRUE(copied[3].endsWith(QStringLiteral("0xD2 发送校验 地址 1  [5A 5B 01 D2]"))) << copied[3].toStdString();
+  EXPECT_TRUE(copied[4].endsWith(QStringLiteral("0xD2 地址 1 应答：已确认收到（00）  [00]"))) << copied[4].toStdString();
 
   const QString path = QDir(dir.path()).filePath(QStringLiteral("rows.txt"));
   mon().chooseSaveFile = [&] { return path; };
@@ -165,6 +186,8 @@ TEST_F(LineMonitorTest, TheLogSwitchWritesTheSameRowsUnderTheProgramDirectory) {
   for (const QString& line : mon().shownText(false).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
     dated += QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd ")) + line + QStringLiteral("\r\n");
   EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))), dated);
+  // The window's record: its rows in the window's words.
+  EXPECT_TRUE(QString::fromUtf8(file(QStringLiteral("logs/line.log"))).contains(QStringLiteral("  0x22 文字：CD，校验正确  [")));
   mon().logBox()->setChecked(false);
   sendScroll(QStringLiteral("EF"));
   EXPECT_EQ(QString::fromUtf8(file(QStringLiteral("logs/line.log"))).count(QStringLiteral("\r\n")), 9);
@@ -192,10 +215,10 @@ TEST_F(LineMonitorTest, AFontDownloadShowsItsRowsAsItRuns) {
   for (int k = 1; k <= 50; ++k) EXPECT_TRUE(shown.count(3 * k)) << "no look at the rows before block " << k;
   EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
   const LineMonitorModel& m = mon().model();
-  EXPECT_EQ(m.row(3 * 50).meaning, QStringLiteral("0x91 font block 50 to 255"));
-  EXPECT_EQ(m.row(3 * 50 + 1).meaning, QStringLiteral("0x91 font block 50 data, 4096 bytes (64 pieces)"));
+  EXPECT_EQ(m.row(3 * 50).meaning, QStringLiteral("0x91 下载字库 第 50 块 地址 255"));
+  EXPECT_EQ(m.row(3 * 50 + 1).meaning, QStringLiteral("0x91 字库第 50 块数据，4096 字节（分 64 段写入）"));
   EXPECT_EQ(m.row(3 * 50 + 1).hex, QStringLiteral("3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C 3C … 3C 3C 3C 3C (4096 字节)"));
-  EXPECT_EQ(m.row(3 * 50 + 2).meaning, QStringLiteral("0x91 from 255: font block 50 taken (55)"));
+  EXPECT_EQ(m.row(3 * 50 + 2).meaning, QStringLiteral("0x91 地址 255 应答：字库第 50 块已收到（55）"));
 }
 
 // The whole station on its simulated line: the scan button, the status read of the other
@@ -234,18 +257,23 @@ TEST_F(LineMonitorTest, AScanAStatusReadAndAPictureSendShowInTheMonitor) {
   };
   const QString all = rows.join(QLatin1Char('\n'));
   qsizetype at = 0;
-  for (const char* expected : {"0x16 presence to 5", "0x16 from 5: present, address 5", "0x16 presence to 6",
-                               "timeout: no answer to 0x16 from 6", "0x84 status to 5",
-                               "0x84 from 5: status header: scroll text of 0 bytes",
-                               "0x84 from 5: status: 以下是地址码为 5 的字幕信息 | ", "0x88 picture to ",
-                               "0x88 bitmap 32x8, 32 bytes, check ok"}) {
+  for (const char* expected : {"0x16 在线检测 地址 5", "0x16 地址 5 应答：在线，地址码 5", "0x16 在线检测 地址 6",
+                               "超时：0x16 地址 6 无应答", "0x84 读字幕信息 地址 5",
+                               "0x84 地址 5 应答：字幕信息头：滚动文字 0 字节",
+                               "0x84 地址 5 应答：字幕信息：以下是地址码为 5 的字幕信息 | ", "0x88 静止图片 地址 ",
+                               "0x88 点阵 32×8，32 字节，校验正确"}) {
     const qsizetype found = indexOf(QString::fromUtf8(expected), at);
     ASSERT_GE(found, 0) << "missing in order: " << expected << "\n" << all.toStdString();
     at = found + 1;
   }
-  EXPECT_TRUE(rows[at - 2].contains(QStringLiteral(" temporary 32x8 at ")));
-  EXPECT_TRUE(rows[at - 2].endsWith(QStringLiteral(", check ok")));
-  for (int r = 0; r < mon().model().rowCount(); ++r) EXPECT_FALSE(mon().model().row(r).meaning.contains(QStringLiteral("damaged")));
+  EXPECT_TRUE(rows[at - 2].contains(QStringLiteral(" 临时图文 32×8 位置 ")));
+  EXPECT_TRUE(rows[at - 2].endsWith(QStringLiteral("，校验正确")));
+  for (int r = 0; r < mon().model().rowCount(); ++r) {
+    const LineRow& row = mon().model().row(r);
+    EXPECT_FALSE(row.meaning.contains(QStringLiteral("损坏"))) << row.meaning.toStdString();
+    // Chinese throughout: no English word (a run of lower-case letters) in any meaning.
+    EXPECT_FALSE(row.meaning.contains(QRegularExpression(QStringLiteral("[a-z]{2,}")))) << row.meaning.toStdString();
+  }
 }
 
 TEST(LineMonitorModelTest, HoldsTheLast20000Rows) {

@@ -198,6 +198,67 @@ TEST_F(LineTapTest, RowsCarryTimeDirectionPortPauseMeaningAndHex) {
                                                  .arg(rows[3].pauseMs));
 }
 
+// The window's rows: the same events, the link's own remarks (pieces, a failed write, the wait
+// of a timeout, a link error) in Chinese too, and every other column as in the English rows.
+TEST(LineRowMakerWording, TheWindowsRowsReadInChinese) {
+  const auto event = [](LineEvent::Kind kind, const QByteArray& bytes) {
+    LineEvent e;
+    e.kind = kind;
+    e.port = QStringLiteral("/dev/ttyS9");
+    e.baud = 9600;
+    e.bytes = bytes;
+    e.pieces = static_cast<int>((bytes.size() + 63) / 64);
+    e.handedOver = static_cast<int>(bytes.size());
+    return e;
+  };
+  QList<LineEvent> events;
+  events.append(event(LineEvent::Kind::Write, FontBlockHeader(3)));
+  events.append(event(LineEvent::Kind::Write, QByteArray(kFontBlockSize, '\x3C')));
+  LineEvent silent = event(LineEvent::Kind::Timeout, {});
+  silent.expected = 1;
+  silent.timeoutMs = 5500;
+  events.append(silent);
+  LineEvent cut = event(LineEvent::Kind::Write, VerifyFrame(7));
+  cut.error = kPortLost;
+  cut.handedOver = 0;
+  events.append(cut);
+  events.append(event(LineEvent::Kind::Write, PresenceQueryFrame(5)));
+  LineEvent flood = event(LineEvent::Kind::Timeout, {});
+  flood.expected = 1;
+  flood.got = 300;
+  flood.overrun = true;
+  events.append(flood);
+  LineEvent error = event(LineEvent::Kind::LinkError, {});
+  error.error = kNoSuchPort;
+  events.append(error);
+
+  const QStringList expected{
+      QStringLiteral("0x91 下载字库 第 3 块 地址 255"),
+      QStringLiteral("0x91 字库第 3 块数据，4096 字节（分 64 段写入）"),
+      QStringLiteral("超时：0x91 地址 255 无应答（应收 1 字节），5500 毫秒内无数据"),
+      QStringLiteral("0xD2 发送校验 地址 7（写入失败：8101；已交给端口 0/4 字节）"),
+      QStringLiteral("0x16 在线检测 地址 5"),
+      QStringLiteral("字节数不符：0x16 地址 5 收到 300 字节，应为 1，未采用，数据不停到来：已放弃"),
+      QStringLiteral("通信错误 8002：该串口不存在！"),
+  };
+  LineRowMaker chinese(0, QTimeZone::utc(), Wording::Chinese);
+  LineRowMaker english(0, QTimeZone::utc());
+  ASSERT_EQ(events.size(), expected.size());
+  for (qsizetype i = 0; i < events.size(); ++i) {
+    const LineRow zh = chinese.make(events[i]);
+    const LineRow en = english.make(events[i]);
+    EXPECT_EQ(zh.meaning, expected[i]) << "row " << i;
+    EXPECT_NE(zh.meaning, en.meaning) << "row " << i;
+    EXPECT_EQ(zh.kind, en.kind) << "row " << i;
+    EXPECT_EQ(zh.direction, en.direction) << "row " << i;
+    EXPECT_EQ(zh.address, en.address) << "row " << i;
+    EXPECT_EQ(zh.damaged, en.damaged) << "row " << i;
+    EXPECT_EQ(zh.hex, en.hex) << "row " << i;
+  }
+  // The English rows of the trace keep their words.
+  EXPECT_EQ(english.make(events[0]).meaning, QStringLiteral("0x91 font block 3 to 255"));
+}
+
 struct FoldRow {
   int length;
   const char* shown;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@ struct Step {
   enum Kind { Write, Reply, Timeout } kind;
   QByteArray bytes;
   int expected = 0;  // for a timeout
+  int got = 0;       // for a timeout: bytes that arrived where `expected` were asked for
 };
 using Steps = std::vector<Step>;
 
@@ -30,7 +33,7 @@ Step W(const QByteArray& b) { return {Step::Write, b}; }
 Step R(const QByteArray& b) { return {Step::Reply, b}; }
 Step R(const char* hex) { return {Step::Reply, parseHex(QString::fromLatin1(hex))}; }
 Step Wx(const char* hex) { return {Step::Write, parseHex(QString::fromLatin1(hex))}; }
-Step T(int expected) { return {Step::Timeout, {}, expected}; }
+Step T(int expected, int got = 0) { return {Step::Timeout, {}, expected, got}; }
 
 AddressTarget single(quint8 address) { return AddressTarget{address, {}}; }
 AddressTarget queueOf(std::initializer_list<int> addresses) { return AddressTarget{kBroadcast, bytesOf(addresses)}; }
@@ -65,14 +68,20 @@ std::string shown(const DecodedRow& r) {
   return out;
 }
 
-std::vector<std::string> decodeAll(const Steps& steps) {
-  LineDecoder d;
-  std::vector<std::string> out;
+std::vector<DecodedRow> decodeRows(const Steps& steps, Wording wording) {
+  LineDecoder d(wording);
+  std::vector<DecodedRow> out;
   for (const Step& s : steps) {
-    if (s.kind == Step::Write) out.push_back(shown(d.written(s.bytes)));
-    if (s.kind == Step::Reply) out.push_back(shown(d.replied(s.bytes)));
-    if (s.kind == Step::Timeout) out.push_back(shown(d.timedOut(s.expected)));
+    if (s.kind == Step::Write) out.push_back(d.written(s.bytes));
+    if (s.kind == Step::Reply) out.push_back(d.replied(s.bytes));
+    if (s.kind == Step::Timeout) out.push_back(d.timedOut(s.expected, s.got));
   }
+  return out;
+}
+
+std::vector<std::string> decodeAll(const Steps& steps, Wording wording = Wording::English) {
+  std::vector<std::string> out;
+  for (const DecodedRow& r : decodeRows(steps, wording)) out.push_back(shown(r));
   return out;
 }
 
@@ -290,6 +299,199 @@ TEST(LineDecoderConcerns, CommandsHaveNamesInTheWindowsLanguage) {
   EXPECT_EQ(commandName(0xD2), QStringLiteral("发送校验"));
   EXPECT_EQ(commandName(0x91), QStringLiteral("下载字库"));
   EXPECT_TRUE(commandName(0x01).isEmpty());
+}
+
+}  // namespace
+
+// The window's wording: the same rows read in Chinese, with the window's own terms.
+namespace {
+
+// The runs of two or more ASCII letters left once hex is taken out ("0x22", "5A5B", "FF"):
+// English words that slipped into a Chinese line.
+QStringList englishWords(const QString& line) {
+  QString rest = line;
+  rest.remove(QRegularExpression(QStringLiteral("0x[0-9A-F]+")));
+  rest.remove(QRegularExpression(QStringLiteral("\\b[0-9A-F]+\\b")));
+  QStringList words;
+  for (const auto& m : QRegularExpression(QStringLiteral("[A-Za-z]{2,}")).globalMatch(rest)) words.append(m.captured());
+  return words;
+}
+
+TEST(EnglishWords, CatchesWordsButNotHex) {
+  EXPECT_EQ(englishWords(QStringLiteral("0x22 滚动字幕 地址 7：5A5B07FF 3C 3C 16×3")), QStringList{});
+  EXPECT_EQ(englishWords(QStringLiteral("0x22 scroll 地址 7")), QStringList{QStringLiteral("scroll")});
+  EXPECT_EQ(englishWords(QStringLiteral("超时，silent over 100 毫秒")), (QStringList{QStringLiteral("silent"), QStringLiteral("over")}));
+}
+
+// The parts of a command's name as the kind filter shows it ("重启/清除开机内容": two parts).
+QStringList nameParts(int command) { return commandName(command).split(QLatin1Char('/')); }
+
+std::string joined(const std::vector<DecodedRow>& rows) {
+  std::string out;
+  for (const DecodedRow& r : rows) out += r.meaning.toStdString() + "\n";
+  return out;
+}
+
+// Kinds the tables above leave out: a QR code, captions on, a power-on picture, a display-items
+// switch without saving, counts that differ, a read with no query before it.
+const Row kMoreKinds[] = {
+    {"qr_code", [] {
+       return Steps{W(LogoDownloadFrame(single(2), PicturePlacement{2, 3, 1, 470, kQrStyleByte, 0}, 300, 20)),
+                    W(BitmapBlock(bytesOf({1, 2, 3, 4, 5, 6})))};
+     }, {}},
+    {"captions_on", [] { return Steps{W(SubtitleSwitchFrame(queueOf({4}), 1)), W(QueueBlock(queueOf({4})))}; }, {}},
+    {"picture_power_on", [] {
+       return Steps{W(PictureDownloadFrame(single(3), placement(), StoreKind::PowerOn)), W(BitmapBlock(bytesOf({1, 2, 3, 4, 5, 6})))};
+     }, {}},
+    {"display_items_unsaved", [] { return Steps{W(DisplayItemsFrame(single(5), false, 3))}; }, {}},
+    {"picture_params_one", [] { return Steps{W(PictureParamFrame(single(5), 10, 20, 0x26, StoreKind::Temporary))}; }, {}},
+    {"auto_close_scrolling", [] { return Steps{W(AutoCloseFrame(queueOf({1, 2}), 60, true))}; }, {}},
+    {"count_mismatch", [] { return Steps{W(PresenceQueryFrame(255)), T(1, 4)}; }, {}},
+    {"count_mismatch_no_query", [] { return Steps{T(3, 2)}; }, {}},
+    {"timeout_no_query", [] { return Steps{T(3)}; }, {}},
+    {"stored_picture", [] { return Steps{W(StoredSubtitleQuery(7)), R("02040010")}; }, {}},
+    {"stored_text_short", [] { return Steps{W(StoredSubtitleQuery(7)), R("01300005"), R("D6D0")}; }, {}},
+    {"queue_block_short", [] { return Steps{W(SubtitleSwitchFrame(queueOf({4, 5}), 0)), Wx("04")}; }, {}},
+    {"empty_block", [] { return Steps{W(ScrollMessageFrame(single(7), 0)), Wx("")}; }, {}},
+};
+
+class ChineseWording : public ::testing::TestWithParam<Row> {};
+
+// Every row of every kind: a Chinese meaning, no English word in it, the same marks as the
+// English row (damaged, command, address, queue), and a frame row that begins with its code and
+// the name the kind filter shows beside it.
+TEST_P(ChineseWording, EveryRowReadsInChineseWithTheSameMarks) {
+  const Steps steps = GetParam().steps();
+  const std::vector<DecodedRow> english = decodeRows(steps, Wording::English);
+  const std::vector<DecodedRow> chinese = decodeRows(steps, Wording::Chinese);
+  ASSERT_EQ(chinese.size(), english.size());
+  for (size_t i = 0; i < chinese.size(); ++i) {
+    const DecodedRow& zh = chinese[i];
+    const std::string where = "row " + std::to_string(i) + ": " + zh.meaning.toStdString();
+    EXPECT_FALSE(zh.meaning.isEmpty()) << where;
+    EXPECT_NE(zh.meaning, english[i].meaning) << where;
+    EXPECT_EQ(englishWords(zh.meaning), QStringList{}) << where;
+    EXPECT_EQ(zh.damaged, english[i].damaged) << where;
+    EXPECT_EQ(zh.command, english[i].command) << where;
+    EXPECT_EQ(zh.address, english[i].address) << where;
+    EXPECT_EQ(zh.queue, english[i].queue) << where;
+    EXPECT_EQ(zh.toAll, english[i].toAll) << where;
+    const Step& s = steps[i];
+    if (s.kind == Step::Write && s.bytes.startsWith("\x5A\x5B") && zh.command >= 0 && !zh.damaged) {
+      const QString head = commandHead(static_cast<quint8>(zh.command)) + QLatin1Char(' ');
+      ASSERT_TRUE(zh.meaning.startsWith(head)) << where;
+      const QString name = zh.meaning.mid(head.size());
+      const QStringList parts = nameParts(zh.command);
+      EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const QString& p) { return name.startsWith(p); }))
+          << where << " does not begin with the name " << commandName(zh.command).toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ChineseWording, ::testing::ValuesIn(kFrames),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Damaged, ChineseWording, ::testing::ValuesIn(kDamaged),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(More, ChineseWording, ::testing::ValuesIn(kMoreKinds),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The whole-message line (the simulator's side) of every row above that begins with a frame,
+// its blocks being the writes after it.
+TEST(ChineseWholeMessages, EveryFramedRowReadsInChinese) {
+  const auto check = [](const Row& row) {
+    const Steps steps = row.steps();
+    if (steps.empty() || steps[0].kind != Step::Write || !steps[0].bytes.startsWith("\x5A\x5B")) return;
+    FrameMessage m{static_cast<quint8>(steps[0].bytes[2]), static_cast<quint8>(steps[0].bytes[3]), steps[0].bytes, {}};
+    for (size_t i = 1; i < steps.size() && steps[i].kind == Step::Write; ++i) m.blocks.append(steps[i].bytes);
+    const QString zh = describeMessage(m, Wording::Chinese);
+    EXPECT_NE(zh, describeMessage(m)) << row.name << ": " << zh.toStdString();
+    EXPECT_EQ(englishWords(zh), QStringList{}) << row.name << ": " << zh.toStdString();
+    EXPECT_TRUE(zh.startsWith(commandHead(m.command) + QLatin1Char(' '))) << row.name << ": " << zh.toStdString();
+  };
+  for (const Row& row : kFrames) check(row);
+  for (const Row& row : kDamaged) check(row);
+  for (const Row& row : kMoreKinds) check(row);
+}
+
+// Exact Chinese rows of a few kinds.
+const Row kChineseRows[] = {
+    {"scroll_queue_small", [] { return scroll(queueOf({3, 12}), 1, 1, "中A 1"); },
+     {"0x22 滚动字幕 地址 255 追加 队列 [3,12]，校验正确", "0x22 字号：小号字，字符码 8 字节", "0x22 文字：中A 1，校验正确"}},
+    {"static_text", [] {
+       const QByteArray codes = parseHex(QStringLiteral("D6D0FFCEC4"));
+       return Steps{W(StaticTextFrame(single(7), StaticTextFields{1, 2, 5, 150, StyleByte(1, 6), 5, true, 30})),
+                    W(StaticTextBlock(codes))};
+     },
+     {"0x23 静止字幕 地址 7 小号字 行距 2 水平偏移 5 垂直位置 150 亮度 1 背景 6 保存为开机信息 30 秒后自动关闭，文字 5 字节，校验正确",
+      "0x23 文字：中/文，校验正确"}},
+    {"verify", [] { return Steps{W(VerifyFrame(9)), R("00"), W(VerifyFrame(8)), R("01")}; },
+     {"0xD2 发送校验 地址 9", "0xD2 地址 9 应答：已确认收到（00）", "0xD2 发送校验 地址 8", "0xD2 地址 8 应答：未确认收到（01）"}},
+    {"scan", [] { return Steps{W(PresenceQueryFrame(4)), R("04"), W(PresenceQueryFrame(5)), T(1)}; },
+     {"0x16 在线检测 地址 4", "0x16 地址 4 应答：在线，地址码 4", "0x16 在线检测 地址 5", "!超时：0x16 地址 5 无应答（应收 1 字节）"}},
+    // Four devices answered a broadcast presence query: a count that differs, not silence.
+    {"count_mismatch", [] { return Steps{W(PresenceQueryFrame(255)), T(1, 4)}; },
+     {"0x16 在线检测 地址 255", "!字节数不符：0x16 地址 255 收到 4 字节，应为 1，未采用"}},
+    {"text_check_bad", [] {
+       Steps s = scroll(single(7), 0, 0, "中");
+       s[2].bytes[s[2].bytes.size() - 1] = '\x00';
+       return s;
+     },
+     {"0x22 滚动字幕 地址 7 替换，校验正确", "0x22 字号：大号字，字符码 2 字节", "!0x22 文字：中，校验错（0x00，应为 0x04）"}},
+    {"frame_short", [] { return Steps{Wx("5A 5B 07 22 00")}; },
+     {"!0x22 地址 7 损坏（长度不符：帧 5 字节，应为 7）：5A5B072200"}},
+    {"queue_count_wrong", [] { return Steps{Wx("5A 5B FF 24 03 01 2C 00 03 0C")}; },
+     {"!0x24 自动关闭 地址 255，300 秒后关闭静止字幕 队列 [3,12]，长度不符：10 字节，应为 11"}},
+    {"bitmap_short", [] {
+       return Steps{W(PictureDownloadFrame(single(2), placement(), StoreKind::Temporary)), W(BitmapBlock(bytesOf({1, 2, 3})))};
+     },
+     {"0x88 静止图片 地址 2 临时图文 16×3 位置 1,470 样式 0x26 显示 0 秒，校验正确",
+      "!0x88 点阵 16×3，3 字节，校验正确（长度不符：4 字节，应为 7）"}},
+    {"font_block", [] { return Steps{W(FontBlockHeader(3)), W(QByteArray(kFontBlockSize, '\x5A')), R("55")}; },
+     {"0x91 下载字库 第 3 块 地址 255", "0x91 字库第 3 块数据，4096 字节", "0x91 地址 255 应答：字库第 3 块已收到（55）"}},
+    {"unknown", [] { return Steps{Wx("5A 5B 01 77 00"), R("00")}; },
+     {"!未知命令 0x77：5A5B017700", "!没有询问的应答：00"}},
+    {"display_items_queue", [] {
+       return Steps{W(DisplayItemsFrame(queueOf({5, 9}), true, 5)), W(QueueBlock(queueOf({5, 9})))};
+     },
+     {"0x13 显示项目 地址 255 项目码 5（保存），随后发送 2 个地址的队列", "0x13 队列 [5,9]"}},
+};
+
+class ChineseRows : public ::testing::TestWithParam<Row> {};
+
+TEST_P(ChineseRows, ReadAsTheWindowSaysIt) {
+  const Row& row = GetParam();
+  const std::vector<std::string> got = decodeAll(row.steps(), Wording::Chinese);
+  ASSERT_EQ(got.size(), row.rows.size()) << joined(decodeRows(row.steps(), Wording::Chinese));
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], row.rows[i]) << "row " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exact, ChineseRows, ::testing::ValuesIn(kChineseRows),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ChineseWholeMessages, ReadAsTheWindowSaysIt) {
+  const Steps s = scroll(queueOf({3, 12}), 1, 1, "中A 1");
+  EXPECT_EQ(describeMessage(FrameMessage{0xFF, 0x22, s[0].bytes, {s[1].bytes, s[2].bytes}}, Wording::Chinese),
+            QStringLiteral("0x22 滚动字幕 地址 255 队列 [3,12] 追加 小号字：中A 1"));
+  EXPECT_EQ(describeMessage(FrameMessage{2, 0x89, LogoDownloadFrame(single(2), placement(), 300, 20), {}}, Wording::Chinese),
+            QStringLiteral("0x89 台标 地址 2 16×3 位置 1,470 样式 0x26 隔 300 秒显示 20 秒"));
+  EXPECT_EQ(describeMessage(FrameMessage{255, 0x17, BaudChangeFrame(3), {}}, Wording::Chinese),
+            QStringLiteral("0x17 改波特率 9600（序号 3）"));
+}
+
+// A message too short for its command: the reason in Chinese, the hex as it is.
+TEST(ChineseWholeMessages, DamagedMessagesSayWhatIsWrong) {
+  const QStringList expected{
+      QStringLiteral("0x22 地址 7 损坏（数据块 0 个，应为 2 个）：5A5B0722000000"),
+      QStringLiteral("0x22 地址 7 损坏（文字块为空）：5A5B0722000000"),
+      QStringLiteral("0x23 地址 7 损坏（长度不符：帧 6 字节，应为 18）：5A5B07230001"),
+      QStringLiteral("0x20 地址 7 损坏（长度不符：参数块只有 2 字节）：5A5B072000"),
+      QStringLiteral("0x80 地址 7 损坏（长度不符：开机数据块只有 1 字节）：5A5B07800000000004000100"),
+      QStringLiteral("0x22 地址 1 损坏（缺少帧头）：0102"),
+  };
+  ASSERT_EQ(std::size(kDamagedMessages), static_cast<size_t>(expected.size()));
+  for (size_t i = 0; i < std::size(kDamagedMessages); ++i)
+    EXPECT_EQ(describeMessage(kDamagedMessages[i].message, Wording::Chinese), expected[static_cast<qsizetype>(i)])
+        << kDamagedMessages[i].name;
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ namespace caption::app {
 
 LineMonitorWindow::LineMonitorWindow(LineRecorder& recorder, qint64 clockToEpochMs, QString programDir,
                                      QWidget* parent)
-    : QWidget(parent, Qt::Window), recorder_(recorder), maker_(clockToEpochMs), programDir_(std::move(programDir)) {
+    : QWidget(parent, Qt::Window),
+      recorder_(recorder),
+      maker_(clockToEpochMs, QTimeZone::systemTimeZone(), Wording::Chinese),
+      programDir_(std::move(programDir)) {
   setWindowTitle(QStringLiteral("通信监视"));
   filter_.setSourceModel(&model_);
   build();
@@ -42,6 +45,9 @@ void LineMonitorWindow::build() {
   address_->setMaximumWidth(60);
   kind_ = new QComboBox(this);
   kind_->addItem(QStringLiteral("全部"));
+  // As wide as its longest kind ("0x89 台标/二维码/服务读取"), in the box and in its list: a
+  // kind cut to "0…测" cannot be told from the others.
+  kind_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   pause_ = new QCheckBox(QStringLiteral("暂停"), this);
   logBox_ = new QCheckBox(QStringLiteral("写入日志"), this);
   clear_ = new QPushButton(QStringLiteral("清除"), this);

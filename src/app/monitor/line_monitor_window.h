@@ -3,6 +3,10 @@
 // link's recorder on a timer (decoding there, never on the write path), so rows arrive whenever
 // the window thread runs its events, also in the middle of an operation. Filters by address
 // and kind, pause, clear, copy, save as text, and the switch of the log file.
+//
+// The meanings are worded in Chinese, as the rest of the window. The log file logs/line.log is
+// this window's record: it holds the rows as the window shows them (the date in front), so the
+// operator finds in the file the same words as on screen.
 
 #include <QTimer>
 #include <QWidget>
