@@ -9,15 +9,14 @@
 #include <QMainWindow>
 #include <QTimer>
 
-#include "app/main/main_window.h"
+#include "app/station_look.h"
 #include "app/twips.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   caption::app::useStationLook();
   QMainWindow window;
-  window.setFixedSize(caption::app::px(12000 - caption::app::kFrameWidthTwips),
-                      caption::app::px(7900 - caption::app::kFrameHeightTwips));
+  window.setFixedSize(caption::app::px(11880), caption::app::px(7450));  // the station's client area
   auto* label = new QLabel(QStringLiteral("多功能彩色滚动字幕机 ⒈⒉⒊"), &window);
   window.setCentralWidget(label);
   window.show();
