@@ -6,10 +6,14 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QHash>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+
+#include <fontconfig/fontconfig.h>
 
 namespace caption {
 
@@ -91,27 +95,92 @@ QString chineseFamilyName(const QByteArray& nameTable) {
 
 namespace {
 
-QStringList listInstalledFonts() {
+// The listed families in list order, each without its foundry tag and once; a family that covers
+// simplified Chinese is named by chineseOf(its name) where that gives a name.
+template <typename ChineseOf>
+QStringList listInstalledFonts(ChineseOf chineseOf) {
   QStringList names;
   for (const QString& listed : QFontDatabase::families()) {
     QString name = familyWithoutFoundry(listed);
     if (QFontDatabase::writingSystems(listed).contains(QFontDatabase::SimplifiedChinese)) {
-      QFont probe(name);
-      const QString chinese = chineseFamilyName(QRawFont::fromFont(probe).fontTable("name"));
-      // Only a name that leads back to the same font replaces the listed one.
-      if (!chinese.isEmpty() && QFontInfo(QFont(chinese)).family() == QFontInfo(probe).family()) name = chinese;
+      const QString chinese = chineseOf(name);
+      if (!chinese.isEmpty()) name = chinese;
     }
     if (!name.isEmpty() && !names.contains(name)) names.append(name);
   }
   return fontListOrder(names);
 }
 
+// The rank of a Chinese family name by its language in fontconfig's terms (the languages of the
+// Windows name records PRC, Singapore, Taiwan, Hong Kong, Macao; the earlier wins), or -1.
+int chineseRank(const char* language) {
+  static constexpr const char* kLanguages[] = {"zh-cn", "zh-sg", "zh-tw", "zh-hk", "zh-mo"};
+  for (int i = 0; i < static_cast<int>(std::size(kLanguages)); ++i)
+    if (qstricmp(language, kLanguages[i]) == 0) return i;
+  return -1;
+}
+
 }  // namespace
 
+std::optional<QStringList> installedFontListFromFontCache() {
+  FcPattern* any = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, static_cast<char*>(nullptr));
+  FcFontSet* fonts = (any && objects) ? FcFontList(nullptr, any, objects) : nullptr;
+  if (objects) FcObjectSetDestroy(objects);
+  if (any) FcPatternDestroy(any);
+  if (!fonts) return std::nullopt;
+
+  // Per font: its first family (the name the font database lists it by) and its other names
+  // with their languages. The best-ranked Chinese name of a family wins; a Chinese name that
+  // fonts of another family carry too does not lead back to one family and is not used.
+  struct Chinese {
+    QString name;
+    int rank = 0;
+  };
+  QHash<QString, Chinese> chineseByFamily;
+  QHash<QString, QSet<QString>> familiesByChinese;
+  for (int f = 0; f < fonts->nfont; ++f) {
+    FcPattern* font = fonts->fonts[f];
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &value) != FcResultMatch) continue;
+    const QString family = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    for (int k = 1; FcPatternGetString(font, FC_FAMILY, k, &value) == FcResultMatch; ++k) {
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(value));
+      FcChar8* language = nullptr;
+      if (FcPatternGetString(font, FC_FAMILYLANG, k, &language) != FcResultMatch) continue;
+      const int rank = chineseRank(reinterpret_cast<const char*>(language));
+      if (rank < 0 || name.isEmpty()) continue;
+      familiesByChinese[name].insert(family);
+      const auto known = chineseByFamily.constFind(family);
+      if (known == chineseByFamily.cend() || rank < known->rank) chineseByFamily.insert(family, Chinese{name, rank});
+    }
+  }
+  FcFontSetDestroy(fonts);
+
+  return listInstalledFonts([&](const QString& family) -> QString {
+    const Chinese chinese = chineseByFamily.value(family);
+    if (chinese.name.isEmpty() || familiesByChinese.value(chinese.name) != QSet<QString>{family}) return {};
+    return chinese.name;
+  });
+}
+
+QStringList installedFontListFromFontFiles() {
+  return listInstalledFonts([](const QString& family) -> QString {
+    QFont probe(family);
+    const QString chinese = chineseFamilyName(QRawFont::fromFont(probe).fontTable("name"));
+    // Only a name that leads back to the same font replaces the listed one.
+    if (!chinese.isEmpty() && QFontInfo(QFont(chinese)).family() == QFontInfo(probe).family()) return chinese;
+    return {};
+  });
+}
+
 QStringList installedFontList() {
-  // Reading the Chinese names opens every Chinese font's tables; the picture and QR panels both
-  // ask at start-up, so the list is made once per run.
-  static const QStringList list = listInstalledFonts();
+  // Made once per run, on first use (the picture and QR panels ask when they first show). The
+  // Chinese names come from fontconfig's cache; only without fontconfig are the fonts opened.
+  static const QStringList list = [] {
+    std::optional<QStringList> fromCache = installedFontListFromFontCache();
+    return fromCache ? *std::move(fromCache) : installedFontListFromFontFiles();
+  }();
   return list;
 }
 

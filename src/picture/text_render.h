@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "picture/start_values.h"
 #include "picture/work_surface.h"
@@ -21,9 +22,15 @@ inline constexpr int kTwipsPerPixel = 15;
 QStringList fontListOrder(const QStringList& families);
 // The installed font families in that order, each once and without its foundry tag ("C059
 // [UKWN]" is "C059"); a family that covers simplified Chinese is listed by its Chinese name when
-// its font has one, so the Chinese families come first. Made once per run: fonts installed
-// while the program runs show after a restart.
+// its font has one, so the Chinese families come first. Made once per run, on first use: fonts
+// installed while the program runs show after a restart.
 QStringList installedFontList();
+// That list with the Chinese names read from fontconfig's cache (each font's family names by
+// language), without opening a font file; nothing when fontconfig cannot list the fonts.
+std::optional<QStringList> installedFontListFromFontCache();
+// That list with the Chinese names read from each Chinese font's own 'name' table (every such
+// font is opened): the way without fontconfig.
+QStringList installedFontListFromFontFiles();
 // A family name without a trailing foundry tag in square brackets.
 QString familyWithoutFoundry(const QString& family);
 // The Chinese family name (name id 1; simplified Chinese preferred, then traditional) in an

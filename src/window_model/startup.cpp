@@ -70,8 +70,10 @@ void restoreAddressMode(Context& ctx) {
   chooseAddressMode(ctx, indexIn(ctx.files, QStringLiteral("Gb_Dl_Dz.txt"), 2).value_or(0));
 }
 
+int savedSendMode(Context& ctx) { return indexIn(ctx.files, QStringLiteral("end_fs_mode.txt"), 6).value_or(0); }
+
 void restoreSendMode(Context& ctx) {
-  ctx.station.Combo8 = indexIn(ctx.files, QStringLiteral("end_fs_mode.txt"), 6).value_or(0);
+  ctx.station.Combo8 = savedSendMode(ctx);
   ApplySendMode(ctx);
 }
 

@@ -19,6 +19,8 @@ void restoreSettings(Context& ctx);
 // click handling (part of `RefreshMainWindow`).
 void restoreAddressMode(Context& ctx);
 
+// The send mode end_fs_mode.txt holds (0 when missing or not 0..6).
+int savedSendMode(Context& ctx);
 // The send mode from end_fs_mode.txt (0 when missing or not 0..6), with the send-mode switch.
 void restoreSendMode(Context& ctx);
 

@@ -18,6 +18,7 @@
 
 #include "app/main/picture_panel.h"
 #include "app/main/station_app.h"
+#include "picture/text_render.h"
 #include "station_window_fixture.h"
 #include "protocol/bytes.h"
 #include "sim/virtual_device.h"
@@ -44,6 +45,22 @@ struct PicturePanelTest : caption::app::testing::StationWindowTest {
 };
 
 }  // namespace
+
+// Restored in a picture mode, the saved font index is read against the installed font list (made
+// before the settings are read), and the settings after it are read too.
+TEST_F(PicturePanelTest, RestoredInMode5KeepsTheSavedFontAndTheSettingsAfterIt) {
+  put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:5\r\n");
+  put(QStringLiteral("savefiles/end_fs_mode.txt"), "5");
+  put(QStringLiteral("savefiles/jz_pic_cs.txt"), "40\r\n3\r\n2\r\n58\r\n2\r\n0\r\n7\r\n100\r\n5\r\n-20\r\n2");
+  start();
+  const QStringList fonts = installedFontList();
+  ASSERT_GE(fonts.size(), 3);
+  EXPECT_EQ(app->station().Frame12.Combo16List, fonts);
+  EXPECT_EQ(panel().combo16()->currentIndex(), 2);
+  EXPECT_EQ(panel().combo16()->currentText(), fonts[2]);
+  EXPECT_EQ(panel().combo13()->currentIndex(), 5);
+  EXPECT_EQ(panel().text23()->text(), QStringLiteral("-20"));
+}
 
 TEST_F(PicturePanelTest, RestoredInMode4SendsAPictureAndATextAndSavesAtShutDown) {
   put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:5\r\n");

@@ -16,6 +16,7 @@
 #include "app/main/picture_panel.h"
 #include "app/main/qr_panel.h"
 #include "app/main/station_app.h"
+#include "picture/text_render.h"
 #include "station_window_fixture.h"
 #include "sim/virtual_device.h"
 
@@ -144,4 +145,27 @@ TEST_F(QrPanelTest, TheMode6NoticeComesAfterThePanelShows) {
   EXPECT_TRUE(editorHiddenAtNotice);
   EXPECT_FALSE(captionAtNotice.isEmpty());
   EXPECT_EQ(captionAtNotice, app->station().panels.Frame8Caption);
+}
+
+// A station that opens in a text mode has not made the font lists; the QR panel, when it first
+// shows, lists the installed fonts with the first one chosen, and so does the picture panel.
+TEST_F(QrPanelTest, TheFontListsComeWhenAPanelFirstShows) {
+  start("0");
+  MainWindow& w = app->window();
+  EXPECT_TRUE(app->station().Frame8.Combo12List.isEmpty());
+  EXPECT_TRUE(app->station().Frame12.Combo16List.isEmpty());
+  EXPECT_EQ(panel().combo12()->count(), 0);
+  app->op().answerer = [&](const Message& m) {
+    boxes.append(m);
+    return Answer::Ok;
+  };
+  w.combo8()->setCurrentIndex(6);
+  emit w.combo8()->activated(6);
+  const QStringList fonts = installedFontList();
+  ASSERT_FALSE(fonts.isEmpty());
+  EXPECT_EQ(app->station().Frame8.Combo12List, fonts);
+  EXPECT_EQ(app->station().Frame12.Combo16List, fonts);
+  ASSERT_EQ(panel().combo12()->count(), fonts.size());
+  EXPECT_EQ(panel().combo12()->currentIndex(), 0);
+  EXPECT_EQ(panel().combo12()->currentText(), fonts.first());
 }

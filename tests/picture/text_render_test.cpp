@@ -81,6 +81,24 @@ TEST(FontLists, TheFirstFontCoversAChineseText) {
   EXPECT_GE(inkRows(s).first, 0);
 }
 
+// The Chinese names taken from fontconfig's cache give the very list that opening each Chinese
+// font's 'name' table gives, on this machine's fonts; and the list in use is that list.
+TEST(FontLists, TheFontCacheGivesTheListTheFontFilesGive) {
+  const std::optional<QStringList> fromCache = installedFontListFromFontCache();
+  ASSERT_TRUE(fromCache.has_value());
+  const QStringList fromFiles = installedFontListFromFontFiles();
+  EXPECT_EQ(*fromCache, fromFiles);
+  EXPECT_EQ(installedFontList(), fromFiles);
+  // Where a font with a Chinese family name is installed, the lists carry that name instead.
+  bool chineseNameInstalled = false;
+  for (const QString& family : QFontDatabase::families())
+    chineseNameInstalled |= familyWithoutFoundry(family) == QStringLiteral("WenQuanYi Micro Hei");
+  if (chineseNameInstalled) {
+    EXPECT_TRUE(fromCache->contains(QStringLiteral("文泉驿微米黑")));
+    EXPECT_FALSE(fromCache->contains(QStringLiteral("WenQuanYi Micro Hei")));
+  }
+}
+
 // A 'name' table with a simplified Chinese family name (PRC) beside an English one; a table cut
 // short or empty gives nothing.
 TEST(FontLists, ChineseFamilyNameFromTheNameTable) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTreeWidget>
 
 #include "app/main/main_window.h"
@@ -14,6 +16,29 @@
 
 namespace caption::app {
 
+namespace {
+
+// The list's header, sized by its own font. Qt sizes header sections for a bold face in case a
+// section is highlighted; the list highlights none, and asking for the bold face loads a second
+// CJK font file (megabytes of it resident) for the first screen alone.
+class PlainHeader : public QHeaderView {
+ public:
+  using QHeaderView::QHeaderView;
+
+ protected:
+  QSize sectionSizeFromContents(int logicalIndex) const override {
+    if (model() == nullptr) return {};
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.section = logicalIndex;
+    opt.text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
+    opt.fontMetrics = fontMetrics();
+    return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this);
+  }
+};
+
+}  // namespace
+
 void MainWindow::buildDeviceListPanel() {
   // Left of Frame4 and 600 below its bottom edge; the caption is set when the list loads.
   frame13_ = placed<QGroupBox>(this, "Frame13", rectTw(120, 1020 + 2415 + 600, 11700, 2775),
@@ -21,6 +46,7 @@ void MainWindow::buildDeviceListPanel() {
 
   // Report view: one check box per row, a narrow code column and a wide description column.
   listView1_ = placed<QTreeWidget>(frame13_, "ListView1", rectTw(120, 240, 8715, 1905));
+  listView1_->setHeader(new PlainHeader(Qt::Horizontal, listView1_));
   listView1_->setColumnCount(2);
   listView1_->setHeaderLabels({QStringLiteral("地址码"), QStringLiteral("设备地址说明")});
   listView1_->setRootIsDecorated(false);

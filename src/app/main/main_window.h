@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <array>
 
+#include "app/station_look.h"
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -34,13 +36,6 @@ class LineShape;
 inline constexpr int kFrameWidthTwips = 120;
 inline constexpr int kFrameHeightTwips = 450;
 
-// The window's typeface: 宋体 9 pt, falling back to an installed CJK face.
-QFont stationFont();
-// The look the layout is drawn for, set on the application (call after QApplication exists):
-// the classic "Windows" style, whose frame captions sit on the frame's upper edge (kept as it
-// is when that style is missing), and stationFont() for every window and message box. A style
-// the user chose (-style on the command line, QT_STYLE_OVERRIDE) is kept.
-void useStationLook();
 // The language of Qt's own texts in the windows (the standard buttons of message boxes, the file
 // dialogs): Chinese, as the window's own texts are, in every locale. Call after the command line
 // is read (its help and errors follow the locale). False when Qt's translations

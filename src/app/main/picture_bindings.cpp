@@ -35,13 +35,23 @@ QString sampleLines() {
 
 PicturePanelWidgets& StationApp::picturePanel() { return *picturePanel_; }
 
+void StationApp::fillFontLists() {
+  if (fontListsFilled_) return;
+  fontListsFilled_ = true;
+  const QStringList fonts = installedFontList();
+  station_.Frame12.Combo16List = fonts;
+  station_.Frame12.Combo16 = fonts.isEmpty() ? -1 : 0;
+  station_.Frame8.Combo12List = fonts;
+  station_.Frame8.Combo12 = fonts.isEmpty() ? -1 : 0;
+}
+
 void StationApp::bindPicturePanel() {
   picturePanel_ = std::make_unique<PicturePanelWidgets>(window_->frame12());
   PicturePanelWidgets& p = *picturePanel_;
   PicturePanel& model = station_.Frame12;
   station_.Text13 = sampleLines();
-  model.Combo16List = installedFontList();
-  model.Combo16 = model.Combo16List.isEmpty() ? -1 : 0;
+  // The font list comes when a panel first needs it (fillFontLists).
+  model.Combo16List.clear();
 
   connect(p.richTextBox4(), &QPlainTextEdit::textChanged, this, [this] {
     if (!rendering_) setPictureEditorText(station_, fromEditor(picturePanel_->richTextBox4()->toPlainText()));

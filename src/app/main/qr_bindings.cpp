@@ -13,7 +13,6 @@
 #include "app/widget_helpers.h"
 #include "window_sends/picture_params.h"
 #include "window_sends/picture_sends.h"
-#include "picture/text_render.h"
 #include "window_model/validation.h"
 
 namespace caption::app {
@@ -38,8 +37,7 @@ void StationApp::bindQrPanel() {
   qrPanel_ = std::make_unique<QrPanelWidgets>(window_->frame8());
   QrPanelWidgets& p = *qrPanel_;
   QrPanel& model = station_.Frame8;
-  model.Combo12List = installedFontList();
-  model.Combo12 = model.Combo12List.isEmpty() ? -1 : 0;
+  model.Combo12List.clear();  // filled when a panel first needs it (fillFontLists)
 
   connect(p.combo12(), &QComboBox::activated, this, [this](int i) { act([&] { station_.Frame8.Combo12 = i; }); });
   connect(p.combo10(), &QComboBox::activated, this, [this](int i) { act([&] { station_.Frame8.Combo10 = i; }); });

@@ -137,6 +137,7 @@ void StationApp::start() {
   form2_->hide();  // the splash goes as the main window shows, before the last mode's notice
   st.Form2Visible = false;
   restoreAddressMode(ctx_);
+  if (savedSendMode(ctx_) >= 4) fillFontLists();  // the picture modes read the saved font index
   restoreSendMode(ctx_);
   st.StartupDone = true;
   render();

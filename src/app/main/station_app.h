@@ -108,6 +108,10 @@ class StationApp : public QObject {
   void bindStaticText();    // the layout row Frame7 (static_text_bindings.cpp)
   void bindScrollParams();  // Command5 and the panel Frame15 (static_text_bindings.cpp)
   void bindPicturePanel();  // the panel Frame12 (picture_bindings.cpp)
+  // The installed font lists of the picture and QR panels, put into the model the first time a
+  // panel needs them (it shows, or its saved settings are read): making them is left off the
+  // start of a station that opens in a text mode.
+  void fillFontLists();
   void bindQrPanel();       // the panel Frame8 and Command14 (qr_bindings.cpp)
   void otherFunctionClicked(int index);
   void bindLineMonitor();  // the menu entry and shortcut (line_monitor_bindings.cpp)
@@ -176,6 +180,7 @@ class StationApp : public QObject {
   int hoverIndex_ = 0;
   bool otherFunctionsOpen_ = false;
   bool rendering_ = false;
+  bool fontListsFilled_ = false;
   bool shutDown_ = false;
   bool tearingDown_ = false;
   QList<DeviceRow> shownRows_;

@@ -26,6 +26,7 @@ void setCountdownColour(QLineEdit* box, bool running) {
 }  // namespace
 
 void StationApp::render() {
+  if (station_.panels.Frame12 || station_.panels.Frame8) fillFontLists();
   rendering_ = true;
   MainWindow& w = *window_;
   const Station& st = station_;
