@@ -12,6 +12,10 @@
 #include <csignal>
 #include <cstdio>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "runner/operation_executor.h"
 #include "schedule/port_lock.h"
 #include "service/screen_shadow.h"
@@ -103,6 +107,13 @@ int runServe(CliSession& s, const QCommandLineParser& p) {
     throw UsageError{Cli::tr("--notify-target takes all, \"address N\" or \"queue A,B,...\"")};
   const int grace = intOption(p, QStringLiteral("grace"), 0, 86400, 300);
   const bool runSchedule = !p.isSet(QStringLiteral("no-schedule"));
+#if defined(__GLIBC__)
+  // The service runs for months. The large buffers of an answer (a screen's picture and its
+  // PNG) are mapped for it and given back when freed; by default the allocator would raise its
+  // mapping threshold after the first such free and keep the next ones in the heap, resident at
+  // the size of the largest answers served so far.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
 
   if (!listen.address.isLoopback() && !tls && !p.isSet(QStringLiteral("insecure-http"))) {
     s.print(QStringLiteral("拒绝启动：在 %1 上监听需要 HTTPS（--tls-cert 与 --tls-key），或明确给出 --insecure-http")

@@ -17,6 +17,7 @@
 #include <QTest>
 
 #include "app/main/picture_panel.h"
+#include "app/main/qr_panel.h"
 #include "app/main/station_app.h"
 #include "picture/text_render.h"
 #include "station_window_fixture.h"
@@ -142,4 +143,46 @@ TEST_F(PicturePanelTest, ABadFileAndATypedOutOfRangeHeightAreRefused) {
   EXPECT_EQ(boxes[0].text, QStringLiteral("图片文件不完整，图片数据缺失，不能读取"));
   EXPECT_EQ(device5().contentCount, 0);
   EXPECT_FALSE(app->window().text11()->isVisible());
+}
+
+// A station that opens in a text mode makes the controls of neither picture panel. Choosing a
+// picture mode makes that panel's controls: they show the model as it stands, they are shown
+// with the panel, and their handlers send.
+TEST_F(PicturePanelTest, APanelsControlsAreMadeWhenItsModeIsFirstChosen) {
+  put(QStringLiteral("savefiles/PORTMAP.TXT"), "COM1=sim:5\r\n");
+  unansweredYesNo = Answer::Ok;
+  startStation();
+  MainWindow& w = app->window();
+  ASSERT_NE(app->port().simulated(), nullptr);
+  EXPECT_TRUE(w.frame12()->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(w.frame8()->findChildren<QWidget*>().isEmpty());
+
+  app->station().Frame12.Text12 = QStringLiteral("44");
+  app->station().Frame12.Combo13 = 5;
+  app->station().Frame8.Text7 = QStringLiteral("18");
+  pick(w.combo8(), 4);
+  EXPECT_TRUE(w.frame12()->isVisibleTo(&w));
+  EXPECT_FALSE(w.frame12()->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(w.frame8()->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(panel().text12()->isVisibleTo(&w));
+  EXPECT_EQ(panel().text12()->text(), QStringLiteral("44"));
+  EXPECT_EQ(panel().combo13()->currentIndex(), 5);
+  EXPECT_EQ(panel().combo16()->count(), installedFontList().size());
+
+  boxes.clear();
+  panel().pickFile = [](const QString&, const QString&) { return QStringLiteral(PICTURE_DATA_DIR "/pattern_32x8.bmp"); };
+  QTest::mouseClick(panel().command30(), Qt::LeftButton);
+  EXPECT_TRUE(boxes.isEmpty());
+  EXPECT_EQ(device5().picture.width, 32);
+  EXPECT_EQ(device5().picture.style % 32, 5);
+  QTest::mouseClick(panel().command14(), Qt::LeftButton);
+  EXPECT_EQ(device5().pictureParams.count, 1);
+  EXPECT_EQ(device5().pictureParams.style, device5().picture.style);
+
+  pick(w.combo8(), 6);
+  EXPECT_TRUE(w.frame8()->isVisibleTo(&w));
+  EXPECT_FALSE(w.frame12()->isVisibleTo(&w));
+  EXPECT_TRUE(app->qrPanel().text7()->isVisibleTo(&w));
+  EXPECT_EQ(app->qrPanel().text7()->text(), QStringLiteral("18"));
+  EXPECT_EQ(app->qrPanel().text26()->toPlainText(), QStringLiteral("扫描服务指南"));
 }

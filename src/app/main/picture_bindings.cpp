@@ -8,10 +8,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <utility>
 
 #include "app/main/picture_panel.h"
 #include "app/main/station_app.h"
 #include "app/widget_helpers.h"
+#include "window_sends/picture_params.h"
 #include "window_sends/picture_sends.h"
 #include "picture/text_render.h"
 #include "window_sends/vertical_text.h"
@@ -33,7 +35,10 @@ QString sampleLines() {
 
 }  // namespace
 
-PicturePanelWidgets& StationApp::picturePanel() { return *picturePanel_; }
+PicturePanelWidgets& StationApp::picturePanel() {
+  if (!picturePanel_) buildPicturePanel();
+  return *picturePanel_;
+}
 
 void StationApp::fillFontLists() {
   if (fontListsFilled_) return;
@@ -46,12 +51,15 @@ void StationApp::fillFontLists() {
 }
 
 void StationApp::bindPicturePanel() {
+  station_.Text13 = sampleLines();
+  // The font list comes when a panel first needs it (fillFontLists).
+  station_.Frame12.Combo16List.clear();
+}
+
+void StationApp::buildPicturePanel() {
   picturePanel_ = std::make_unique<PicturePanelWidgets>(window_->frame12());
   PicturePanelWidgets& p = *picturePanel_;
   PicturePanel& model = station_.Frame12;
-  station_.Text13 = sampleLines();
-  // The font list comes when a panel first needs it (fillFontLists).
-  model.Combo16List.clear();
 
   connect(p.richTextBox4(), &QPlainTextEdit::textChanged, this, [this] {
     if (!rendering_) setPictureEditorText(station_, fromEditor(picturePanel_->richTextBox4()->toPlainText()));
@@ -89,10 +97,16 @@ void StationApp::bindPicturePanel() {
   connect(p.command31(), &QPushButton::clicked, this, [this] {
     actOnLine([this] { return discard(CharacterDownload(pictureContextOf(picturePanel_->Picture1, picturePanel_->pickFile))); });
   });
+  connect(p.command14(), &QPushButton::clicked, this,
+          [this] { actOnLine([this] { return discard(ChangeStaticPictureParams(ctx_)); }); });
+  // The new controls show the model at once, whoever asked for them.
+  const bool wasRendering = std::exchange(rendering_, true);
+  renderPicturePanel();
+  rendering_ = wasRendering;
 }
 
 void StationApp::renderPicturePanel() {
-  PicturePanelWidgets& p = *picturePanel_;
+  PicturePanelWidgets& p = picturePanel();
   PicturePanel& model = station_.Frame12;
   {
     const QSignalBlocker block(p.richTextBox4());

@@ -1,13 +1,13 @@
 // The handlers and the display of the QR code and logo panel Frame8: its settings, the QR code
-// and logo sends, and "单独修改以上参数"; and "修改参数" of the static picture panel.
+// and logo sends, and "单独修改以上参数".
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <utility>
 
-#include "app/main/picture_panel.h"
 #include "app/main/qr_panel.h"
 #include "app/main/station_app.h"
 #include "app/widget_helpers.h"
@@ -31,13 +31,19 @@ void showIndex(QComboBox* combo, int index) {
 
 }  // namespace
 
-QrPanelWidgets& StationApp::qrPanel() { return *qrPanel_; }
+QrPanelWidgets& StationApp::qrPanel() {
+  if (!qrPanel_) buildQrPanel();
+  return *qrPanel_;
+}
 
 void StationApp::bindQrPanel() {
+  station_.Frame8.Combo12List.clear();  // filled when a panel first needs it (fillFontLists)
+}
+
+void StationApp::buildQrPanel() {
   qrPanel_ = std::make_unique<QrPanelWidgets>(window_->frame8());
   QrPanelWidgets& p = *qrPanel_;
   QrPanel& model = station_.Frame8;
-  model.Combo12List.clear();  // filled when a panel first needs it (fillFontLists)
 
   connect(p.combo12(), &QComboBox::activated, this, [this](int i) { act([&] { station_.Frame8.Combo12 = i; }); });
   connect(p.combo10(), &QComboBox::activated, this, [this](int i) { act([&] { station_.Frame8.Combo10 = i; }); });
@@ -73,12 +79,14 @@ void StationApp::bindQrPanel() {
   connect(p.command1(1), &QPushButton::clicked, this, send(&QrCodeDownload));
   connect(p.command2(), &QPushButton::clicked, this,
           [this] { actOnLine([this] { return discard(ChangeQrPictureParams(ctx_)); }); });
-  connect(picturePanel_->command14(), &QPushButton::clicked, this,
-          [this] { actOnLine([this] { return discard(ChangeStaticPictureParams(ctx_)); }); });
+  // The new controls show the model at once, whoever asked for them.
+  const bool wasRendering = std::exchange(rendering_, true);
+  renderQrPanel();
+  rendering_ = wasRendering;
 }
 
 void StationApp::renderQrPanel() {
-  QrPanelWidgets& p = *qrPanel_;
+  QrPanelWidgets& p = qrPanel();
   QrPanel& model = station_.Frame8;
   if (p.combo12()->count() != model.Combo12List.size()) {
     const QSignalBlocker block(p.combo12());

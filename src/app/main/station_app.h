@@ -58,9 +58,12 @@ class StationApp : public QObject {
   WidgetOperator& op() { return op_; }
   NamedPort& port() { return port_; }
   LineWorker& line() { return line_; }
-  // The controls of the static picture panel Frame12, its work surface and file dialog.
+  // The controls of the static picture panel Frame12, its work surface and file dialog; made
+  // when the panel first shows or is first asked for here (a station that opens in a text mode
+  // builds neither panel at start).
   PicturePanelWidgets& picturePanel();
-  // The controls of the QR code and logo panel Frame8, its work surface and file dialog.
+  // The controls of the QR code and logo panel Frame8, its work surface and file dialog; made
+  // as the picture panel's are.
   QrPanelWidgets& qrPanel();
   // The live preview of the virtual caption machines, beside the main window (Ctrl+P).
   void openPreview();
@@ -107,12 +110,14 @@ class StationApp : public QObject {
   void showHelp(const HelpRequest& help);
   void bindStaticText();    // the layout row Frame7 (static_text_bindings.cpp)
   void bindScrollParams();  // Command5 and the panel Frame15 (static_text_bindings.cpp)
-  void bindPicturePanel();  // the panel Frame12 (picture_bindings.cpp)
+  void bindPicturePanel();  // the panel Frame12's model (picture_bindings.cpp)
+  void buildPicturePanel();  // its controls and handlers, shown as the model holds them
   // The installed font lists of the picture and QR panels, put into the model the first time a
   // panel needs them (it shows, or its saved settings are read): making them is left off the
   // start of a station that opens in a text mode.
   void fillFontLists();
-  void bindQrPanel();       // the panel Frame8 and Command14 (qr_bindings.cpp)
+  void bindQrPanel();       // the panel Frame8's model (qr_bindings.cpp)
+  void buildQrPanel();      // its controls and handlers, shown as the model holds them
   void otherFunctionClicked(int index);
   void bindLineMonitor();  // the menu entry and shortcut (line_monitor_bindings.cpp)
   void bindDeviceAdmin();  // read-backs, address and factory dialogs, baud list, font library

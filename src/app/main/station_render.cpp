@@ -50,8 +50,9 @@ void StationApp::render() {
   renderCountdown();
   renderStaticText();
   renderScrollParams();
-  renderPicturePanel();
-  renderQrPanel();
+  // The picture and QR panels are made the first time they show (or are asked for).
+  if (st.panels.Frame12 || picturePanel_) renderPicturePanel();
+  if (st.panels.Frame8 || qrPanel_) renderQrPanel();
   renderPanels();
   renderDeviceList();
   rendering_ = false;
