@@ -693,6 +693,12 @@ void StationService::publishLineRows(const QList<LineRow>& rows) {
                   {QStringLiteral("pause_ms"), row.pauseMs},
                   {QStringLiteral("damaged"), row.damaged}};
     if (row.address >= 0) o.insert(QStringLiteral("address"), row.address);
+    if (!row.queue.isEmpty()) {
+      QJsonArray queue;
+      for (int a : row.queue) queue.append(a);
+      o.insert(QStringLiteral("queue"), queue);
+    }
+    if (row.toAll) o.insert(QStringLiteral("to_all"), true);
     publish("line", o);
   }
 }

@@ -8,6 +8,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QThread>
+#include <QTimeZone>
 #include <QTimer>
 #include <csignal>
 #include <cstdio>
@@ -205,8 +206,10 @@ int runServe(CliSession& s, const QCommandLineParser& p) {
     return 1;
   }
 
-  // The monitor's rows, made on this thread from what the tap recorded.
-  LineRowMaker rows(QDateTime::currentMSecsSinceEpoch() - s.clock.nowMs());
+  // The monitor's rows, made on this thread from what the tap recorded, worded as the window's
+  // monitor words them (the page is read beside the window; --trace stays as it is).
+  LineRowMaker rows(QDateTime::currentMSecsSinceEpoch() - s.clock.nowMs(), QTimeZone::systemTimeZone(),
+                    Wording::Chinese);
   QTimer drain;
   QObject::connect(&drain, &QTimer::timeout, &http, [&] {
     QList<LineRow> made;

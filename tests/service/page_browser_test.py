@@ -210,6 +210,17 @@ def run_checks(driver, base, token, restart_service):
     check(failed == "以下为没有发送成功的设备地址码：9", f"the failure names address 9 ({failed!r})")
     wait_for(driver, lambda d: screen_version(d, 1) > before, "the live view of address 1 changes after the send")
 
+    # One of the other functions, to the same queue: the window's caption, its frame on the line.
+    driver.find_element(By.CSS_SELECTOR, "#functions > summary").click()
+    function = next((b for b in driver.find_elements(By.CSS_SELECTOR, "#function-list button")
+                     if b.text == "⒛ 不停滚动"), None)
+    check(function is not None, "the other functions carry the window's captions")
+    if function is not None:
+        driver.execute_script("document.getElementById('send-message').textContent = ''")
+        function.click()
+        done = wait_for(driver, lambda d: d.find_element(By.ID, "send-message").text, "the function's result shows")
+        check(done == "操作完成", f"the function is sent ({done!r})")
+
     # The same page refuses a blank text with the window's message, before anything is sent.
     editor.clear()
     driver.find_element(By.ID, "send-replace").click()
@@ -231,13 +242,20 @@ def run_checks(driver, base, token, restart_service):
     # The line monitor: the send's rows, filtered by address and by kind, and paused.
     driver.find_element(By.ID, "tab-monitor").click()
     rows_of = lambda d: d.execute_script(
-        "return [...document.querySelectorAll('#mon-table tbody tr')].map(r => [r.hidden, r.cells[2].textContent, r.cells[3].textContent])")
+        "return [...document.querySelectorAll('#mon-table tbody tr')].map(r => [r.hidden, r.cells[2].textContent, r.cells[3].textContent, r.dataset.queue, r.dataset.toAll])")
     rows = wait_for(driver, lambda d: rows_of(d) if any(r[1] == "9" for r in rows_of(d)) else None,
                     "the monitor shows the rows of the send")
     check(rows is not None and len({r[1] for r in rows}) > 1, "the rows name several addresses")
+    wait_for(driver, lambda d: any(r[2].startswith("0x13") for r in rows_of(d)),
+             "the other function's frame (0x13) is on the line")
     driver.find_element(By.ID, "mon-address").send_keys("9")
-    shown = [r for r in rows_of(driver) if not r[0]]
-    check(bool(shown) and all(r[1] == "9" for r in shown), f"the address filter keeps the rows of 9 alone ({len(shown)})")
+    everything = rows_of(driver)
+    shown = [r for r in everything if not r[0]]
+    concerns_9 = lambda r: r[1] == "9" or "9" in r[3].split(",") or r[4] == "yes"
+    check(bool(shown) and all(concerns_9(r) for r in shown) and len(shown) < len(everything),
+          f"the address filter keeps the rows that concern 9 alone ({len(shown)} of {len(everything)})")
+    check(any(r[1] == "255" and "9" in r[3].split(",") for r in shown),
+          "a frame to a queue holding 9 is among them")
     kind = shown[0][2] if shown else ""
     driver.find_element(By.ID, "mon-address").clear()
     Select(driver.find_element(By.ID, "mon-kind")).select_by_value(kind)

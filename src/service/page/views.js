@@ -234,7 +234,30 @@ async function captions(on) {
   }
 }
 
+// The other functions that switch what the devices show without new content, with the window's
+// captions; "⒓" and "⒚" send the same code.
+const displayFunctions = [
+  ['⒒ 取消间歇滚动', 8], ['⒓ 恢复间歇滚动', 10], ['⒔ 关闭静止字幕', 12], ['⒕ 打开静止字幕', 13],
+  ['⒖ 打开滚动', 16], ['⒗ 关闭台标/角标', 14], ['⒘ 打开台标/角标', 15], ['⒙ 关滚动及其间歇功能', 9],
+  ['⒚ 开滚动及其间歇功能', 10], ['⒛ 不停滚动', 17],
+];
+
+async function displayFunction(caption, code) {
+  try {
+    const target = await readTarget();
+    if (target === 'all' && !confirm(`确定要对全部设备执行“${caption}”吗？`)) return;
+    const r = await post('/api/v1/display-function', { code, target });
+    showResult('操作完成', r.failed_addresses || [], false);
+  } catch (e) {
+    if (!(e instanceof ApiError)) throw e;
+    showResult(e.message, [], true);
+  }
+}
+
 export function setupSend() {
+  for (const [caption, code] of displayFunctions) {
+    $('function-list').append(el('button', { type: 'button', text: caption, on: { click: () => displayFunction(caption, code) } }));
+  }
   pendingQueue = restoreDraft();
   showMode();
   showTarget();
@@ -401,7 +424,9 @@ const MAX_ROWS = 500;
 
 function rowShown(row) {
   const a = $('mon-address').value.trim();
-  if (a !== '' && String(row.dataset.address) !== a) return false;
+  // A row concerns a device by its own address, as a member of its queue, or when it went to all.
+  if (a !== '' && row.dataset.toAll !== 'yes' && String(row.dataset.address) !== a &&
+      !row.dataset.queue.split(',').includes(a)) return false;
   const k = $('mon-kind').value;
   return k === '' || row.dataset.kind === k;
 }
@@ -432,6 +457,8 @@ export function noteLine(row) {
     el('td', { text: row.hex || '' }));
   tr.dataset.address = row.address === undefined ? '' : String(row.address);
   tr.dataset.kind = row.kind || '';
+  tr.dataset.queue = Array.isArray(row.queue) ? row.queue.join(',') : '';
+  tr.dataset.toAll = row.to_all === true ? 'yes' : '';
   tr.hidden = !rowShown(tr);
   const body = $('mon-table').tBodies[0];
   body.prepend(tr);
