@@ -12,18 +12,16 @@ paint and first contentful paint from the browser's own performance entries. Tar
 
 import argparse
 import os
-import re
-import select
-import signal
 import shutil
 import statistics
-import subprocess
+import sys
 import tempfile
-import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
+
+# The service and the browser are started as the page's browser test starts them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "service"))
+from page_browser_test import browser, make_token, start_service, stop  # noqa: E402
 
 MEASURE = """
 const nav = performance.getEntriesByType('navigation')[0];
@@ -37,25 +35,6 @@ return {
 """
 
 
-def start(ctl, program_dir):
-    proc = subprocess.Popen([ctl, "--program-dir", program_dir, "--port", "sim:1,2,3", "serve", "--listen",
-                             "127.0.0.1:0"], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL, start_new_session=True)
-    seen = b""
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        if select.select([proc.stdout], [], [], 0.2)[0]:
-            chunk = os.read(proc.stdout.fileno(), 4096)
-            if not chunk:
-                break
-            seen += chunk
-            m = re.search(rb"http://127\.0\.0\.1:(\d+)/api/v1", seen)
-            if m:
-                return proc, int(m.group(1))
-    proc.kill()
-    raise RuntimeError("the service did not start")
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--captionctl", default="build/release/src/tools/captionctl")
@@ -65,18 +44,11 @@ def main():
     program_dir = tempfile.mkdtemp(prefix="page-bench-")
     with open(os.path.join(program_dir, "data.txt"), "wb") as f:
         f.write("1\r\n前台\r\n2\r\n大堂\r\n3\r\n会议室\r\n".encode("gbk"))
-    out = subprocess.run([args.captionctl, "--program-dir", program_dir, "token", "add", "bench"],
-                         capture_output=True, text=True, timeout=30, check=True)
-    token = re.search(r"cs_[A-Za-z0-9_-]{20,}", out.stdout + out.stderr).group(0)
-    proc, port = start(args.captionctl, program_dir)
+    token = make_token(args.captionctl, program_dir)
+    proc, port = start_service(args.captionctl, program_dir)
     base = f"http://127.0.0.1:{port}/"
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    for arg in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--window-size=1366,768"):
-        options.add_argument(arg)
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver = browser(1366, 768)
     try:
-        driver.set_page_load_timeout(20)
         driver.execute_cdp_cmd("Network.enable", {})
         driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
         driver.get(base)
@@ -91,11 +63,7 @@ def main():
             rows.append(driver.execute_script(MEASURE))
     finally:
         driver.quit()
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stop(proc)
         shutil.rmtree(program_dir, ignore_errors=True)
 
     def total(r, only_files):
