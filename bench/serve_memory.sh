@@ -61,7 +61,8 @@ for round in $(seq 1 "$rounds"); do
   wait "$load_pid" 2>/dev/null || true
   load_pid=""
   total=$((total + n))
-  sends=$(wc -l <"$work/sends" 2>/dev/null || echo 0)
+  sends=0
+  [ -f "$work/sends" ] && sends=$(wc -l <"$work/sends")
   printf '%5d  %-22s %10d %9d %9d %9d %6d\n' "$round" "/${route}" "$total" "$(status_kb VmRSS)" \
     "$(status_kb RssAnon)" "$(status_kb VmHWM)" "$sends"
 done
