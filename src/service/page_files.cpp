@@ -30,6 +30,10 @@ constexpr Asset kAssets[] = {
 }  // namespace
 
 std::optional<PageFile> pageFile(const QString& path) {
+  // The files are compiled in and never change: each is read and hashed once, on first request
+  // (the service answers on one thread).
+  static QHash<QString, PageFile> loaded;
+  if (const auto hit = loaded.constFind(path); hit != loaded.cend()) return *hit;
   initPageResources();
   for (const Asset& a : kAssets) {
     if (path != QLatin1String(a.path)) continue;
@@ -39,7 +43,7 @@ std::optional<PageFile> pageFile(const QString& path) {
     out.type = a.type;
     out.body = file.readAll();
     out.etag = '"' + QCryptographicHash::hash(out.body, QCryptographicHash::Sha256).toHex().left(24) + '"';
-    return out;
+    return *loaded.insert(path, out);
   }
   return std::nullopt;
 }
