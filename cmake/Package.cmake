@@ -12,6 +12,8 @@ if(TARGET caption-sim)
   list(APPEND caption_programs caption-sim)
 endif()
 install(TARGETS ${caption_programs} RUNTIME DESTINATION bin)
+# Run by captionctl (its `convert`), not by users: beside the package's other private files.
+install(TARGETS captionctl-convert RUNTIME DESTINATION lib/caption-station)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION share/caption-station/help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.svg DESTINATION share/icons/hicolor/scalable/apps)

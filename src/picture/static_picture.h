@@ -1,7 +1,8 @@
 #pragma once
 // The static picture store's two sends (send modes 4 and 5): a picture file and a text rendered
-// in a font, and the conversion of a picture file alone, for previews.
+// in a font (the conversion of a picture file alone, for previews: picture_convert.h).
 
+#include "picture/picture_convert.h"
 #include "picture/picture_send.h"
 
 namespace caption {
@@ -22,18 +23,5 @@ Result SendPictureFile(const SendContext& ctx, WorkSurface& surface, const Pictu
 // the link closed (Stopped); packed with 0xFFFFFF; header, 20 ms, block; `FinishPictureSend`
 // without emptying the work surface.
 Result SendTextPicture(const SendContext& ctx, WorkSurface& surface, const TextPictureRequest& request);
-
-// A picture file converted as the picture send would send it: the bitmap, or the message that
-// refuses the file (a load failure or a device limit). Needs no link.
-struct Conversion {
-  QString message;         // empty: converted
-  bool overLimit = false;  // the message is a device limit's (shown without icon or title)
-  DeviceBitmap bitmap;
-};
-Conversion convertPictureFile(const QString& path, int requestedHeight, qint64 threshold);
-
-// The bitmap as a binary PBM file (P4): "P4\n", width, " ", height, "\n", then the rows as the
-// device gets them (1 = ink = black); the check byte is not part of it.
-QByteArray pbmOf(const DeviceBitmap& bitmap);
 
 }  // namespace caption

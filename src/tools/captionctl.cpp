@@ -123,12 +123,7 @@ void applyPort(CliSession& s, const QCommandLineParser& p) {
   s.port.setBaudRate(baudRateOf(baudIndex));
 }
 
-int usage(const CliStreams& streams, const QString& message) {
-  const QString text = QStringLiteral("captionctl: ") + message + QLatin1Char('\n') +
-                       Cli::tr("Try 'captionctl --help'.") + QLatin1Char('\n');
-  std::fputs(text.toUtf8().constData(), streams.err);
-  return 2;
-}
+int usage(const CliStreams& streams, const QString& message) { return printUsageError(streams.err, message); }
 
 }  // namespace
 
@@ -150,20 +145,9 @@ int runCaptionctl(const QStringList& args, const CliStreams& streams) {
   if (found == commands.end()) return usage(streams, Cli::tr("unknown command \"%1\"").arg(rest[0]));
 
   QCommandLineParser local;
-  local.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  found->addOptions(local);
-  local.addOption({{QStringLiteral("h"), QStringLiteral("help")}, Cli::tr("Show this help.")});
-  if (!local.parse(QStringList{args.value(0) + QLatin1Char(' ') + found->name} + rest.mid(1)))
-    return usage(streams, local.errorText());
-  if (local.isSet(QStringLiteral("help"))) {
-    std::fputs(Cli::tr("Usage: captionctl [global options] %1 %2\n%3\n\n")
-                   .arg(found->name, found->synopsis, found->summary)
-                   .toUtf8()
-                   .constData(),
-               streams.out);
-    std::fputs(local.helpText().section(QLatin1Char('\n'), 2).toUtf8().constData(), streams.out);
-    return 0;
-  }
+  const CommandText text{found->name, found->synopsis, found->summary, found->addOptions};
+  if (const auto status = parseCommandArguments(local, args.value(0), text, rest.mid(1), streams.out, streams.err))
+    return *status;
 
   const QString programDir = programDirectory(global.value(QStringLiteral("program-dir")));
   CliSession session(programDir, streams, global.isSet(QStringLiteral("yes")),

@@ -3,10 +3,10 @@
 #include "tools/cli_picture_commands.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstring>
 
 #include "picture/static_picture.h"
+#include "tools/cli_convert.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
@@ -18,15 +18,6 @@ namespace caption {
 namespace {
 
 QString opt(const char* name) { return QString::fromLatin1(name); }
-
-// A real number option in min..max, or `fallback` when absent; UsageError otherwise.
-double realOption(const QCommandLineParser& p, const QString& name, double min, double max, double fallback) {
-  if (!p.isSet(name)) return fallback;
-  const auto value = parseNumber(p.value(name));
-  if (!value || *value < min || *value > max)
-    throw UsageError{Cli::tr("--%1 takes a number from %2 to %3, not \"%4\"").arg(name).arg(min).arg(max).arg(p.value(name))};
-  return *value;
-}
 
 // The options shared by both sends: where, how and how long the picture shows.
 void placementOptions(QCommandLineParser& p) {
@@ -48,12 +39,6 @@ PictureShow placementOf(const QCommandLineParser& p) {
   return show;
 }
 
-QString onlyArgument(const QCommandLineParser& p, const char* command, const char* what) {
-  const QStringList args = p.positionalArguments();
-  if (args.size() != 1) throw UsageError{Cli::tr("%1 takes exactly one %2 argument").arg(QLatin1String(command), QLatin1String(what))};
-  return args[0];
-}
-
 // ---- picture ----
 
 void pictureOptions(QCommandLineParser& p) {
@@ -66,7 +51,7 @@ void pictureOptions(QCommandLineParser& p) {
 int runPicture(CliSession& s, const QCommandLineParser& p) {
   PictureFileRequest request;
   request.delivery = s.delivery;
-  request.path = QFileInfo(onlyArgument(p, "picture", "FILE")).absoluteFilePath();
+  request.path = QFileInfo(onlyNamedArgument(p, "picture", "FILE")).absoluteFilePath();
   request.height = intOption(p, opt("height"), 1, 310, 96);
   request.gray = realOption(p, opt("gray"), -650, 650, 50);
   request.show = placementOf(p);
@@ -90,7 +75,7 @@ void textPictureOptions(QCommandLineParser& p) {
 }
 
 int runTextPicture(CliSession& s, const QCommandLineParser& p) {
-  QString text = onlyArgument(p, "text-picture", "TEXT");
+  QString text = onlyNamedArgument(p, "text-picture", "TEXT");
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
   TextPictureRequest request;
@@ -121,47 +106,7 @@ int runTextPicture(CliSession& s, const QCommandLineParser& p) {
 
 // ---- convert ----
 
-void convertOptions(QCommandLineParser& p) {
-  p.addOption({opt("height"), Cli::tr("Requested picture height 1..310; pictures are only reduced. Default 96."), QStringLiteral("H")});
-  p.addOption({opt("gray"), Cli::tr("Gray setting -650..650, as the picture send uses it. Default 50."), QStringLiteral("G")});
-  p.addOption({opt("threshold"), Cli::tr("The colour-number threshold itself, 0..0x1000000 (decimal or 0x hex): ink below it. Instead of --gray."), QStringLiteral("T")});
-  p.addOption({opt("out"), Cli::tr("The binary PBM (P4) file to write: 1 = ink, rows as the device gets them."), QStringLiteral("OUT.pbm")});
-  p.addPositionalArgument(QStringLiteral("FILE"), Cli::tr("A BMP, GIF, JPEG, ICO or PNG picture."));
-}
-
-qint64 thresholdOf(const QCommandLineParser& p) {
-  if (p.isSet(opt("threshold")) && p.isSet(opt("gray"))) throw UsageError{Cli::tr("choose one of --gray and --threshold")};
-  if (!p.isSet(opt("threshold"))) return pictureThreshold(realOption(p, opt("gray"), -650, 650, 50));
-  bool ok = false;
-  const QString text = p.value(opt("threshold")).trimmed();
-  const qint64 value = text.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive) ? text.mid(2).toLongLong(&ok, 16) : text.toLongLong(&ok, 10);
-  if (!ok || value < 0 || value > 0x1000000) throw UsageError{Cli::tr("--threshold takes 0..0x1000000, not \"%1\"").arg(text)};
-  return value;
-}
-
-int runConvert(CliSession& s, const QCommandLineParser& p) {
-  const QString file = QFileInfo(onlyArgument(p, "convert", "FILE")).absoluteFilePath();
-  if (!p.isSet(opt("out"))) throw UsageError{Cli::tr("convert needs --out OUT.pbm")};
-  const int height = intOption(p, opt("height"), 1, 310, 96);
-  const qint64 threshold = thresholdOf(p);
-  const Conversion c = convertPictureFile(file, height, threshold);
-  if (!c.message.isEmpty()) {
-    tell(s.op, c.overLimit ? Icon::None : Icon::Error, c.overLimit ? QString() : QStringLiteral("错误"), c.message);
-    return 1;
-  }
-  QSaveFile out(p.value(opt("out")));
-  const QByteArray pbm = pbmOf(c.bitmap);
-  if (!out.open(QIODevice::WriteOnly) || out.write(pbm) != pbm.size() || !out.commit()) {
-    tell(s.op, Icon::Error, QStringLiteral("错误"), QStringLiteral("不能写入文件 ") + p.value(opt("out")));
-    return 1;
-  }
-  s.op.showNotice(Cli::tr("width %1, height %2, row bytes %3, check byte %4")
-                      .arg(c.bitmap.width)
-                      .arg(c.bitmap.height)
-                      .arg(c.bitmap.rows.size())
-                      .arg(QString::number(c.bitmap.check, 16).toUpper().rightJustified(2, QLatin1Char('0'))));
-  return 0;
-}
+int runConvert(CliSession& s, const QCommandLineParser& p) { return runConvertCommand(s.op, p); }
 
 }  // namespace
 
@@ -182,9 +127,8 @@ QList<CliCommand> pictureCommands() {
                                 "[--x N] [--y N] [--brightness I] [--background I] [--power-on] [--time SECONDS] TEXT"),
                  Cli::tr("Send a text drawn in an installed font as the static picture (\"字符下载\")."), true,
                  textPictureOptions, runTextPicture},
-      CliCommand{QStringLiteral("convert"), QStringLiteral("[--height H] [--gray G | --threshold T] --out OUT.pbm FILE"),
-                 Cli::tr("Convert a picture file as the picture send would, into a PBM file to preview; needs no port."),
-                 false, convertOptions, runConvert},
+      CliCommand{convertCommandText().name, convertCommandText().synopsis, convertCommandText().summary, false,
+                 convertCommandText().addOptions, runConvert},
   };
 }
 

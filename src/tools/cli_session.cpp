@@ -46,27 +46,6 @@ void CliSession::print(const QString& text) {
   std::fflush(out);
 }
 
-int intOption(const QCommandLineParser& parser, const QString& name, int min, int max, int fallback) {
-  if (!parser.isSet(name)) return fallback;
-  bool ok = false;
-  const int value = parser.value(name).trimmed().toInt(&ok);
-  if (!ok || value < min || value > max)
-    throw UsageError{Cli::tr("--%1 takes a whole number from %2 to %3, not \"%4\"")
-                         .arg(name)
-                         .arg(min)
-                         .arg(max)
-                         .arg(parser.value(name))};
-  return value;
-}
-
-QString onlyArgument(const QCommandLineParser& parser, const QString& command, const QString& what) {
-  const QStringList args = parser.positionalArguments();
-  if (args.size() != 1)
-    throw UsageError{command + Cli::tr(" takes exactly one argument") +
-                     (what.isEmpty() ? QString() : QStringLiteral(", ") + what)};
-  return args[0].trimmed();
-}
-
 int exitStatus(Outcome outcome) { return outcome == Outcome::Done ? 0 : 1; }
 int exitStatus(const Result& result) { return exitStatus(result.outcome); }
 

@@ -13,16 +13,11 @@
 #include "send/send_steps.h"
 #include "window_model/save_files.h"
 #include "tools/captionctl.h"
+#include "tools/cli_options.h"
 #include "tools/console_operator.h"
 #include "worker/line_worker.h"
 
 namespace caption {
-
-// The texts of captionctl a user reads besides the station's own messages: its help and usage
-// errors, written in English and translated with the locale (l10n/language.h).
-struct Cli {
-  Q_DECLARE_TR_FUNCTIONS(Cli)
-};
 
 struct CliSession {
   // `lineMode`: Inline for the commands (their only thread is their own); OwnThread for `serve`,
@@ -52,19 +47,6 @@ struct CliSession {
   // Prints `text` as a terminal shows it (CR LF as LF) with a line end after it.
   void print(const QString& text);
 };
-
-// A usage error: the message for standard error; the command exits with 2.
-struct UsageError {
-  QString message;
-};
-
-// The whole number of option `name` in min..max, or `fallback` when the option is absent.
-// Throws UsageError for anything else.
-int intOption(const QCommandLineParser& parser, const QString& name, int min, int max, int fallback);
-
-// The one positional argument of `command`; throws UsageError naming `what` it should be
-// otherwise. Trimmed.
-QString onlyArgument(const QCommandLineParser& parser, const QString& command, const QString& what = {});
 
 // Exit status of an operation's outcome.
 int exitStatus(Outcome outcome);

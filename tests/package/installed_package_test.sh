@@ -31,7 +31,7 @@ echo "== the package"
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(ls "$work"/out/caption-station_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/bin/caption-station /usr/bin/captionctl /usr/bin/caption-sim \
+for path in /usr/bin/caption-station /usr/bin/captionctl /usr/bin/caption-sim /usr/lib/caption-station/captionctl-convert \
     /usr/share/applications/caption-station.desktop /usr/share/icons/hicolor/scalable/apps/caption-station.svg \
     /usr/share/man/man1/captionctl.1.gz /usr/share/man/man1/caption-sim.1.gz /usr/share/man/man1/caption-station.1.gz \
     /usr/share/doc/caption-station/README.Debian /usr/share/doc/caption-station/copyright \
@@ -237,6 +237,17 @@ cat "$work/scan.txt"
 grep -q '已连接设备：2个' "$work/scan.txt" || fail "the scan did not find devices 1 and 2"
 grep -q '已连接设备地址码包括：\[1\]、\[2\]、' "$work/scan.txt" || fail "the scan did not list devices 1 and 2"
 [ -d "$home/.local/share/caption-station/savefiles" ] || fail "captionctl made no per-user folder"
+
+# The installed captionctl hands `convert` over to its own program in /usr/lib/caption-station
+# (glibc's loader names both programs it starts; only the first loads the line's libraries).
+source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+LD_DEBUG=files "$bin/captionctl" convert --out "$work/dots.pbm" "$source/tests/picture/data/pattern_32x8.bmp" >"$work/convert.txt" 2>"$work/convert.log" ||
+  { cat "$work/convert.txt"; fail "captionctl convert exited with $?"; }
+programs=$(grep -c 'initialize program:' "$work/convert.log" || true)
+[ "$programs" -eq 2 ] || fail "captionctl convert started $programs programs, not 2 (captionctl, then captionctl-convert)"
+grep -q 'libQt6Network' <(sed -n '/initialize program:/,$p' "$work/convert.log" | sed 1d) &&
+  fail "the installed captionctl-convert loads the network library"
+grep -q '^width ' "$work/convert.txt" || fail "captionctl convert printed: $(cat "$work/convert.txt")"
 
 # The installed caption-sim serves its virtual devices on a pseudo-terminal.
 "$bin/caption-sim" --devices 1,2 >"$work/sim.log" 2>&1 &

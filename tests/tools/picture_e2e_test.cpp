@@ -2,6 +2,7 @@
 // picture and text-picture reach caption-sim over a pseudo-terminal; bad input sends nothing.
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -132,6 +133,104 @@ TEST_F(PictureE2E, ConvertRefusesBadFilesAndBadOptions) {
   const auto noOut = runCaptionctl({QStringLiteral("convert"), data("pattern_32x8.bmp")});
   EXPECT_EQ(noOut.exitCode, 2);
   EXPECT_TRUE(noOut.err.contains(QStringLiteral("--out")));
+}
+
+namespace {
+
+struct CtlRun {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+  QByteArray written;  // the PBM file, when one was written
+};
+
+// captionctl with `args` in the locale `language`, and the extra environment `extra`.
+CtlRun runIn(const QString& language, const QStringList& args, const QString& pbm,
+          const QList<std::pair<QString, QString>>& extra = {}) {
+  QFile::remove(pbm);
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("LC_ALL"), language);
+  env.insert(QStringLiteral("LANGUAGE"), QString());
+  for (const auto& [name, value] : extra) env.insert(name, value);
+  p.setProcessEnvironment(env);
+  p.setStandardInputFile(QProcess::nullDevice());
+  p.start(QStringLiteral(CAPTIONCTL_PATH), args);
+  CtlRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.exitCode = p.exitCode();
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  QFile f(pbm);
+  if (f.open(QIODevice::ReadOnly)) r.written = f.readAll();
+  return r;
+}
+
+}  // namespace
+
+// `captionctl convert ...` is handed over to captionctl-convert, which loads Qt Gui and the
+// JPEG decoder but none of the line's, the network's or the HTTP service's libraries. glibc's
+// loader names each program it starts (the same name twice: the handover keeps argv[0]) and
+// each library it loads for it.
+TEST_F(PictureE2E, ConvertRunsAloneWithoutTheLineOrNetworkLibraries) {
+  const auto loads = [&](const QStringList& args) {
+    const CtlRun r = runIn(QStringLiteral("C.UTF-8"), args + QStringList{QStringLiteral("--out"), out(), data("ramp_64x48.jpg")},
+                        out(), {{QStringLiteral("LD_DEBUG"), QStringLiteral("files")}});
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    return QString::fromLocal8Bit(r.err).split(QStringLiteral("initialize program:"));
+  };
+  const QStringList alone = loads({QStringLiteral("convert")});
+  ASSERT_EQ(alone.size(), 3) << "two programs started";
+  EXPECT_TRUE(alone[0].contains(QStringLiteral("file=libQt6Network.so")));
+  const QString second = alone[1];
+  EXPECT_TRUE(second.contains(QStringLiteral("file=libQt6Gui.so")));
+  EXPECT_TRUE(second.contains(QStringLiteral("file=libjpeg.so")));
+  for (const char* library : {"libQt6Network", "libQt6SerialPort", "libQt6HttpServer", "libical", "libqrencode"})
+    EXPECT_FALSE(second.contains(QLatin1String(library))) << library;
+  // With a global option before it, the command runs in captionctl itself.
+  EXPECT_EQ(loads({QStringLiteral("--yes"), QStringLiteral("convert")}).size(), 2);
+}
+
+// What the handed-over command prints, its exit status and the file it writes are captionctl's
+// own (the same command with a global option before it runs in captionctl), in both languages.
+TEST_F(PictureE2E, ConvertAloneAnswersAsCaptionctlDoes) {
+  const QString o = out();
+  const QList<QStringList> cases = {
+      {QStringLiteral("--out"), o, data("gradient_160x120.jpg")},
+      {QStringLiteral("--height"), QStringLiteral("48"), QStringLiteral("--gray"), QStringLiteral("-120.5"), QStringLiteral("--out"), o,
+       data("ramp_64x48.bmp")},
+      {QStringLiteral("--threshold"), QStringLiteral("0x800000"), QStringLiteral("--out"), o, data("wide_1000x200.gif")},
+      {QStringLiteral("--help")},
+      {QStringLiteral("-h"), QStringLiteral("--out"), o},
+      {QStringLiteral("--out"), o},
+      {QStringLiteral("--out"), o, data("pattern_32x8.bmp"), data("pattern_32x8.png")},
+      {data("pattern_32x8.bmp")},
+      {QStringLiteral("--bogus"), QStringLiteral("--out"), o, data("pattern_32x8.bmp")},
+      {QStringLiteral("--height"), QStringLiteral("0"), QStringLiteral("--out"), o, data("pattern_32x8.bmp")},
+      {QStringLiteral("--gray"), QStringLiteral("5"), QStringLiteral("--threshold"), QStringLiteral("5"), QStringLiteral("--out"), o,
+       data("pattern_32x8.bmp")},
+      {QStringLiteral("--out"), o, data("truncated.jpg")},
+      {QStringLiteral("--out"), o, data("no_such.bmp")},
+      {QStringLiteral("--out"), dir.filePath(QStringLiteral("no/such/folder.pbm")), data("pattern_32x8.bmp")},
+  };
+  for (const QString& language : {QStringLiteral("C.UTF-8"), QStringLiteral("zh_CN.UTF-8")}) {
+    for (const QStringList& args : cases) {
+      const QString shown = language + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+      const CtlRun alone = runIn(language, QStringList{QStringLiteral("convert")} + args, o);
+      const CtlRun inside = runIn(language, QStringList{QStringLiteral("--yes"), QStringLiteral("convert")} + args, o);
+      EXPECT_NE(alone.exitCode, -1) << shown.toStdString();
+      EXPECT_EQ(alone.exitCode, inside.exitCode) << shown.toStdString();
+      EXPECT_EQ(alone.out, inside.out) << shown.toStdString();
+      EXPECT_EQ(alone.err, inside.err) << shown.toStdString();
+      EXPECT_EQ(alone.written, inside.written) << shown.toStdString();
+      EXPECT_FALSE(alone.out.isEmpty() && alone.err.isEmpty()) << shown.toStdString();
+    }
+  }
+  // The two languages differ where captionctl's own texts are translated.
+  const CtlRun english = runIn(QStringLiteral("C.UTF-8"), {QStringLiteral("convert"), QStringLiteral("--help")}, o);
+  const CtlRun chinese = runIn(QStringLiteral("zh_CN.UTF-8"), {QStringLiteral("convert"), QStringLiteral("--help")}, o);
+  EXPECT_TRUE(english.out.contains("Usage: captionctl [global options] convert"));
+  EXPECT_NE(english.out, chinese.out);
 }
 
 TEST_F(PictureE2E, APictureAndATextReachTheVirtualCaptionMachines) {
