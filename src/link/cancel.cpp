@@ -30,8 +30,10 @@ bool CancelFlag::waitMs(qint64 ms) {
 void CancellableClock::sleepMs(qint64 ms) {
   if (ms <= 0 || flag_.cancelled()) return;
   if (realTime_) {
-    // Short pauses (the 1 and 2 ms of pacing and polling) keep the real clock's precision.
-    if (ms <= 5) inner_.sleepMs(ms);
+    // Short pauses (the 1 and 2 ms of pacing and polling) keep the real clock's precision; from
+    // the 5 ms after opening and closing on, a pause ends when the request is cancelled (a
+    // station closed while its line opens does not wait for the pause).
+    if (ms < 5) inner_.sleepMs(ms);
     else flag_.waitMs(ms);
     return;
   }

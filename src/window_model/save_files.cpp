@@ -38,6 +38,10 @@ std::optional<QString> SaveFiles::readFrom(const QString& path) {
 bool SaveFiles::writeTo(const QString& path, const QString& text) {
   QStringEncoder encoder("GBK");
   QByteArray bytes = encoder.encode(text);  // a character without a GBK code becomes '?'
+  // A file that already holds these bytes is left as it is: the station writes its settings at
+  // every start and close, mostly unchanged, and each atomic write costs a sync to the disk.
+  if (QFile same(path); same.size() == bytes.size() && same.open(QIODevice::ReadOnly) && same.readAll() == bytes)
+    return true;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(bytes) != bytes.size()) {

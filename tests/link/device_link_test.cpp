@@ -1,6 +1,9 @@
 // DeviceLink in virtual time over the in-memory line: pacing, pauses, counted reads, errors.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "link/cancel.h"
 #include "link/device_link.h"
 #include "link/link_errors.h"
 #include "link/memory_line.h"
@@ -343,4 +346,39 @@ TEST_F(LinkTest, ReadUntilQuietTakesEveryByteUpToASilence) {
   EXPECT_TRUE(link.ReadUntilQuiet(500, 50, 255).isEmpty());  // silence: nothing after the timeout
   EXPECT_EQ(clock.nowMs() - t0, 90 + 51 + 501);
   EXPECT_TRUE(op.messages.isEmpty());
+}
+
+namespace {
+
+// Real time underneath, with the pauses it is asked for noted.
+class NotingClock final : public caption::Clock {
+ public:
+  qint64 nowMs() override { return 0; }
+  void sleepMs(qint64 ms) override { slept.push_back(ms); }
+  void processEvents() override {}
+  std::vector<qint64> slept;
+};
+
+}  // namespace
+
+// On the real clock the 1 and 2 ms of pacing and polling are slept as they are; the 5 ms after
+// opening and closing and every longer pause are taken on the cancel flag, so that a cancel
+// (the station closing while its line opens) ends them; a raised flag ends every pause.
+TEST(CancellableClock, PausesFromFiveMillisecondsEndWhenCancelled) {
+  using caption::CancelFlag;
+  using caption::CancellableClock;
+  using caption::DeviceLink;
+  NotingClock inner;
+  CancelFlag flag;
+  CancellableClock clock(inner, flag, true);
+  clock.sleepMs(DeviceLink::kPiecePauseMs);
+  clock.sleepMs(1);
+  EXPECT_EQ(inner.slept, (std::vector<qint64>{2, 1}));
+  clock.sleepMs(DeviceLink::kAfterOpenMs);  // on the flag: the real 5 ms
+  EXPECT_EQ(inner.slept.size(), 2u);
+
+  flag.cancel();
+  for (const qint64 ms : {qint64{1}, DeviceLink::kAfterOpenMs, DeviceLink::kBeforeCloseMs, qint64{60000}}) clock.sleepMs(ms);
+  EXPECT_EQ(inner.slept.size(), 2u);  // a 60 s pause ending at once is what lets this test end
+  EXPECT_FALSE(flag.waitMs(60000));
 }

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include "window_model/save_files.h"
 
 using namespace caption;
@@ -124,3 +128,36 @@ TEST_F(SaveFilesTest, AnUnwritableFolderIsAFailureNotACrash) {
   blocker.close();
   EXPECT_FALSE(files.writeText(QStringLiteral("COM.TXT"), QStringLiteral("1")));
 }
+
+#ifdef Q_OS_UNIX
+// A write of what the file already holds leaves the file alone (no new file is put in its
+// place); a write of anything else replaces it, also when only one byte differs.
+TEST_F(SaveFilesTest, AWriteOfTheSameBytesLeavesTheFileAlone) {
+  const auto inode = [&] {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(QDir(files.savefilesDir()).filePath(QStringLiteral("KjSelect.txt")));
+    return ::stat(path.constData(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  ASSERT_TRUE(files.writeText(QStringLiteral("KjSelect.txt"), QStringLiteral("1\r\n2\r\n欢迎")));
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  EXPECT_TRUE(files.writeText(QStringLiteral("KjSelect.txt"), QStringLiteral("1\r\n2\r\n欢迎")));
+  EXPECT_EQ(inode(), first);
+  struct Row {
+    QString text;
+    QByteArray saved;
+  };
+  const Row rows[] = {
+      {QStringLiteral("1\r\n2\r\n欢送"), QByteArray("1\r\n2\r\n\xBB\xB6\xCB\xCD")},  // same length, one character
+      {QStringLiteral("1\r\n2\r\n欢迎!"), QByteArray("1\r\n2\r\n\xBB\xB6\xD3\xAD!")},
+      {QStringLiteral("1"), QByteArray("1")},
+  };
+  ino_t last = first;
+  for (const Row& row : rows) {
+    EXPECT_TRUE(files.writeText(QStringLiteral("KjSelect.txt"), row.text));
+    EXPECT_EQ(rawSaved(QStringLiteral("KjSelect.txt")), row.saved) << row.text.toStdString();
+    EXPECT_NE(inode(), last) << row.text.toStdString();
+    last = inode();
+  }
+}
+#endif
