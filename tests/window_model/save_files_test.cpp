@@ -152,7 +152,7 @@ TEST_F(SaveFilesTest, AWriteOfTheSameBytesLeavesTheFileAlone) {
       {QStringLiteral("1\r\n2\r\n欢迎!"), QByteArray("1\r\n2\r\n\xBB\xB6\xD3\xAD!")},
       {QStringLiteral("1"), QByteArray("1")},
   };
-  ino_t last = first;
+  ino_t last = inode();  // the file as it is now
   for (const Row& row : rows) {
     EXPECT_TRUE(files.writeText(QStringLiteral("KjSelect.txt"), row.text));
     EXPECT_EQ(rawSaved(QStringLiteral("KjSelect.txt")), row.saved) << row.text.toStdString();
