@@ -16,18 +16,7 @@ overhead="$build/bench/http_overhead"
 [ -x "$captionctl" ] && [ -x "$overhead" ] || { echo "build captionctl and http_overhead in $build first" >&2; exit 2; }
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps installs it)" >&2; exit 2; }
 
-work=$(mktemp -d)
-serve_pid=""
-load_pid=""
-cleanup() {
-  [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
-  [ -n "$serve_pid" ] && kill "$serve_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. bench/serve_start.sh
+. bench/serve_start.sh  # the work folder, and the EXIT trap that stops what runs
 start_serve --no-schedule
 base="http://127.0.0.1:$port/api/v1"
 auth="Authorization: Bearer $token"

@@ -20,18 +20,7 @@ captionctl="$build/src/tools/captionctl"
 command -v wrk >/dev/null || { echo "wrk is missing (scripts/install-deps installs it)" >&2; exit 2; }
 command -v curl >/dev/null || { echo "curl is missing" >&2; exit 2; }
 
-work=$(mktemp -d)
-serve_pid=""
-load_pid=""
-cleanup() {
-  [ -n "$load_pid" ] && kill "$load_pid" 2>/dev/null || true
-  [ -n "$serve_pid" ] && kill "$serve_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-. bench/serve_start.sh
+. bench/serve_start.sh  # the work folder, and the EXIT trap that stops what runs
 start_serve
 root="http://127.0.0.1:$port"
 auth="Authorization: Bearer $token"
