@@ -6,12 +6,11 @@
 #include <cstring>
 
 #include "picture/static_picture.h"
-#include "tools/cli_convert.h"
 #include "picture/text_render.h"
 #include "picture/vertical_text.h"
 #include "protocol/frames.h"
-#include "window_model/numbers.h"
 #include "tools/cli_commands.h"
+#include "tools/cli_convert.h"
 
 namespace caption {
 
@@ -118,6 +117,7 @@ bool needsGuiApplication(int argc, char** argv) {
 }
 
 QList<CliCommand> pictureCommands() {
+  const CommandText convert = convertCommandText();  // shared with captionctl-convert
   return {
       CliCommand{QStringLiteral("picture"),
                  QStringLiteral("[--height H] [--gray G] [--x N] [--y N] [--brightness I] [--background I] [--power-on] [--time SECONDS] FILE"),
@@ -127,8 +127,7 @@ QList<CliCommand> pictureCommands() {
                                 "[--x N] [--y N] [--brightness I] [--background I] [--power-on] [--time SECONDS] TEXT"),
                  Cli::tr("Send a text drawn in an installed font as the static picture (\"字符下载\")."), true,
                  textPictureOptions, runTextPicture},
-      CliCommand{convertCommandText().name, convertCommandText().synopsis, convertCommandText().summary, false,
-                 convertCommandText().addOptions, runConvert},
+      CliCommand{convert.name, convert.synopsis, convert.summary, false, convert.addOptions, runConvert},
   };
 }
 
