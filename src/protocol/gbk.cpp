@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "protocol/gbk_system.h"
+
 namespace caption {
 
 namespace {
@@ -21,6 +23,8 @@ void forEachCharacter(const QString& text, F&& visit) {
 
 QByteArray gbkCodeOf(QStringView ch) {
   if (ch.size() == 1 && ch[0].unicode() < 0x80) return QByteArray(1, static_cast<char>(ch[0].unicode()));
+  // The system's code, where it has one, is ICU's; ICU (below) is asked for the rest.
+  if (std::optional<QByteArray> code = gbk_system::encode(ch); code && !code->isEmpty()) return *code;
   QStringEncoder encoder("GBK", QStringConverter::Flag::Stateless);
   QByteArray bytes = encoder.encode(ch);
   if (encoder.hasError() || bytes.isEmpty()) return {};
@@ -32,6 +36,7 @@ QByteArray gbkCodeOf(QStringView ch) {
 }
 
 std::optional<QByteArray> toGbk(const QString& text) {
+  if (std::optional<QByteArray> whole = gbk_system::encode(text)) return whole;
   QByteArray out;
   bool ok = true;
   forEachCharacter(text, [&](QStringView ch) {
@@ -44,8 +49,15 @@ std::optional<QByteArray> toGbk(const QString& text) {
 }
 
 QString fromGbk(const QByteArray& bytes) {
+  if (std::optional<QString> text = gbk_system::decode(bytes)) return *text;
   QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
   return decoder.decode(bytes);
+}
+
+QByteArray toGbkReplacing(const QString& text) {
+  if (std::optional<QByteArray> whole = gbk_system::encode(text)) return *whole;
+  QStringEncoder encoder("GBK");
+  return encoder.encode(text);
 }
 
 std::optional<BadCharacter> findUnsendable(const QString& text) {

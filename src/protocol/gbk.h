@@ -17,6 +17,10 @@ std::optional<QByteArray> toGbk(const QString& text);
 // GBK bytes to text; a byte sequence that is not GBK decodes to U+FFFD replacement characters.
 QString fromGbk(const QByteArray& bytes);
 
+// The whole text in GBK for a file: a character without a GBK code becomes the converter's
+// substitute ('?' or 0x1A), the rest keep their codes.
+QByteArray toGbkReplacing(const QString& text);
+
 // Position (in characters, from 0) and text of the first character that cannot be sent as a
 // device code: no GBK code, a single-byte code of 0x80 or more (the euro sign), or a control
 // code below 17 other than CR and LF.

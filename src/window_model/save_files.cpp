@@ -4,9 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include "protocol/gbk.h"
 
@@ -36,8 +34,7 @@ std::optional<QString> SaveFiles::readFrom(const QString& path) {
 }
 
 bool SaveFiles::writeTo(const QString& path, const QString& text) {
-  QStringEncoder encoder("GBK");
-  QByteArray bytes = encoder.encode(text);  // a character without a GBK code becomes '?'
+  const QByteArray bytes = toGbkReplacing(text);  // a character without a GBK code becomes '?'
   // A file that already holds these bytes is left as it is: the station writes its settings at
   // every start and close, mostly unchanged, and each atomic write costs a sync to the disk.
   if (QFile same(path); same.size() == bytes.size() && same.open(QIODevice::ReadOnly) && same.readAll() == bytes)
@@ -77,12 +74,19 @@ namespace {
 // The temporary name of an atomic write: the target's name, a dot and six random letters and
 // digits. Six letters of one case are taken for a name someone chose ("backup", "ORIG12").
 bool isTemporaryNameOf(const QString& name, QString* target) {
-  static const QRegularExpression pattern(QStringLiteral("^(.+)\\.([A-Za-z0-9]{6})$"));
-  const QRegularExpressionMatch m = pattern.match(name);
-  if (!m.hasMatch()) return false;
-  const QString tail = m.captured(2);
-  if (tail.toLower() == tail || tail.toUpper() == tail) return false;
-  *target = m.captured(1);
+  constexpr qsizetype kTail = 6;
+  if (name.size() < kTail + 2 || name[name.size() - kTail - 1] != u'.') return false;
+  const QStringView tail = QStringView(name).right(kTail);
+  bool lower = false;
+  bool upper = false;
+  for (const QChar c : tail) {
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z') lower = true;
+    else if (u >= u'A' && u <= u'Z') upper = true;
+    else if (u < u'0' || u > u'9') return false;
+  }
+  if (!lower || !upper) return false;
+  *target = name.left(name.size() - kTail - 1);
   return true;
 }
 
