@@ -1,7 +1,5 @@
 #include "lines/port_table.h"
 
-#include <QRegularExpression>
-
 #include "lines/simulated_line.h"
 #include "link/network_address.h"
 #include "link/qt_serial_port.h"
@@ -10,11 +8,16 @@
 namespace caption {
 
 int comEntryNumber(const QString& name) {
-  static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]?)$"), QRegularExpression::CaseInsensitiveOption);
-  const auto match = com.match(name.trimmed());
-  if (!match.hasMatch()) return 0;
-  const int n = match.captured(1).toInt();
-  return n <= 12 ? n : 0;
+  // COM1..COM12 in any letter case, without leading zeros.
+  const QString n = name.trimmed();
+  if (n.size() < 4 || n.size() > 5 || !n.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)) return 0;
+  int number = 0;
+  for (qsizetype i = 3; i < n.size(); ++i) {
+    const char16_t u = n[i].unicode();
+    if (u < u'0' || u > u'9' || (i == 3 && u == u'0')) return 0;
+    number = number * 10 + (u - u'0');
+  }
+  return number <= 12 ? number : 0;
 }
 
 PortKind portKind(const QString& resolvedName) {

@@ -55,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PortTable, ComEntryNumbers) {
   const QList<QPair<QString, int>> rows{{"COM1", 1},  {"com12", 12}, {"COM0", 0}, {"COM13", 0},
-                                        {"COM01", 0}, {"LPT1", 0},   {"COM", 0},  {"/dev/ttyS0", 0}};
+                                        {"COM01", 0}, {"LPT1", 0},   {"COM", 0},  {"/dev/ttyS0", 0},
+                                        {" Com7 ", 7}, {"COM1x", 0}, {"COM-1", 0}, {"COM100", 0},
+                                        {"xCOM1", 0}, {"COM 1", 0}};
   for (const auto& [name, number] : rows) EXPECT_EQ(comEntryNumber(name), number) << name.toStdString();
 }
 
