@@ -95,12 +95,31 @@ QString chineseFamilyName(const QByteArray& nameTable) {
 
 namespace {
 
+// The families of the fonts the program registered itself (the window's own typeface): fontconfig
+// keeps them in its application set. Not installed fonts, so not listed, unless an installed font
+// carries the same family.
+QSet<QString> familiesOfTheProgramsOwnFonts() {
+  const auto firstFamilies = [](FcSetName which) {
+    QSet<QString> families;
+    const FcFontSet* set = FcConfigGetFonts(nullptr, which);
+    for (int f = 0; set != nullptr && f < set->nfont; ++f) {
+      FcChar8* value = nullptr;
+      if (FcPatternGetString(set->fonts[f], FC_FAMILY, 0, &value) == FcResultMatch)
+        families.insert(QString::fromUtf8(reinterpret_cast<const char*>(value)));
+    }
+    return families;
+  };
+  return firstFamilies(FcSetApplication).subtract(firstFamilies(FcSetSystem));
+}
+
 // The listed families in list order, each without its foundry tag and once; a family that covers
 // simplified Chinese is named by chineseOf(its name) where that gives a name.
 template <typename ChineseOf>
 QStringList listInstalledFonts(ChineseOf chineseOf) {
   QStringList names;
+  const QSet<QString> programsOwn = familiesOfTheProgramsOwnFonts();
   for (const QString& listed : QFontDatabase::families()) {
+    if (programsOwn.contains(familyWithoutFoundry(listed))) continue;
     QString name = familyWithoutFoundry(listed);
     if (QFontDatabase::writingSystems(listed).contains(QFontDatabase::SimplifiedChinese)) {
       const QString chinese = chineseOf(name);
