@@ -72,6 +72,7 @@ std::optional<QString> decode(QByteArrayView bytes) {
                 static_cast<size_t>(out.size()) * 2, &written))
     return std::nullopt;
   out.truncate(static_cast<qsizetype>(written / 2));
+  if (out.size() * 2 < bytes.size()) out.squeeze();  // two-byte codes: keep no room for twice the text
   return out;
 }
 
