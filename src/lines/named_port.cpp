@@ -3,7 +3,6 @@
 #include <QFileInfo>
 
 #include "link/link_errors.h"
-#include "link/tcp_port.h"
 
 namespace caption {
 
@@ -20,9 +19,10 @@ void NamedPort::setPortName(const QString& name) {
     return;
   }
   port_ = makePort(name, clock_);
+  // makePort gives a SimulatedLine for a sim: name and for nothing else.
+  sim_ = portKind(name) == PortKind::Simulated ? static_cast<SimulatedLine*>(port_.get()) : nullptr;
   port_->setBaudRate(baud_);
-  if (auto* tcp = dynamic_cast<TcpPort*>(port_.get()); tcp != nullptr && connectTimeoutMs_ > 0)
-    tcp->setConnectTimeoutMs(connectTimeoutMs_);
+  if (connectTimeoutMs_ > 0) port_->setConnectTimeoutMs(connectTimeoutMs_);
 }
 
 void NamedPort::setBaudRate(qint32 rate) {
@@ -67,7 +67,7 @@ std::optional<NamedPort::SimulatedScreens> NamedPort::simulatedScreens() const {
 
 void NamedPort::setConnectTimeoutMs(int ms) {
   connectTimeoutMs_ = ms;
-  if (auto* tcp = dynamic_cast<TcpPort*>(port_.get()); tcp != nullptr && ms > 0) tcp->setConnectTimeoutMs(ms);
+  if (ms > 0) port_->setConnectTimeoutMs(ms);
 }
 
 int NamedPort::open() {

@@ -46,8 +46,9 @@ class NamedPort final : public SerialPort {
   QString takeRemark() override { return port_->takeRemark(); }
   QString faultDetail() const override { return port_->faultDetail(); }
 
-  // The connect timeout of network names without their own, in milliseconds.
-  void setConnectTimeoutMs(int ms);
+  // The connect timeout of network names without their own, in milliseconds (0 or less: the
+  // backend's default).
+  void setConnectTimeoutMs(int ms) override;
 
   // 0 while the line works (or was never tried), else the error that last broke or refused it:
   // 8106 unplugged, 8101 lost while open, 8102..8105 for a network line, ...
@@ -56,7 +57,9 @@ class NamedPort final : public SerialPort {
 
   // The simulated line in use, or nullptr when a real port is named. Only on the thread that
   // uses the port (the line's worker), or while it is idle.
-  const SimulatedLine* simulated() const { return dynamic_cast<const SimulatedLine*>(port_.get()); }
+  // (Kept as a pointer, not asked of the port by a cast: the network port comes from a module
+  // of its own, which shares no type information with this program.)
+  const SimulatedLine* simulated() const { return sim_; }
 
   // What the virtual devices of a simulated line show, copied: safe from any thread while the
   // line's worker uses the port (the preview reads it on the window's thread).
@@ -74,6 +77,7 @@ class NamedPort final : public SerialPort {
   // Held while the port is replaced and while a simulated line's devices take or give bytes.
   mutable std::mutex simMutex_;
   std::unique_ptr<SerialPort> port_;
+  SimulatedLine* sim_ = nullptr;  // port_, when it is the simulated line
   qint32 baud_ = 115200;
   int connectTimeoutMs_ = 0;  // 0: the backend's default
   bool stableOpened_ = false;  // opened before under a stable name

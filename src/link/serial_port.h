@@ -58,6 +58,9 @@ class SerialPort {
   // What the other end said before it broke the connection (a server's own refusal text, such
   // as "Port already in use"), or empty. Kept until the next open.
   virtual QString faultDetail() const { return {}; }
+  // How long open() waits for the server of a network line whose name sets no
+  // "?connect-timeout=", in milliseconds. The other backends have nothing to wait for.
+  virtual void setConnectTimeoutMs(int ms) { static_cast<void>(ms); }
 };
 
 }  // namespace caption

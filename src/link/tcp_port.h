@@ -49,7 +49,7 @@ class TcpPort final : public SerialPort {
   void setBaudRate(qint32 rate) override;
   qint32 baudRate() const override { return baud_; }
   // The connect timeout of names without their own "?connect-timeout=", in milliseconds.
-  void setConnectTimeoutMs(int ms) { defaultConnectMs_ = ms; }
+  void setConnectTimeoutMs(int ms) override { defaultConnectMs_ = ms; }
 
   int open() override;
   void close() override;
