@@ -14,6 +14,9 @@ endif()
 install(TARGETS ${caption_programs} RUNTIME DESTINATION bin)
 # Run by captionctl (its `convert`), not by users: beside the package's other private files.
 install(TARGETS captionctl-convert RUNTIME DESTINATION lib/caption-station)
+# The network lines' module, loaded by the programs at their first network line from
+# ../lib/caption-station (src/link/network_module.h).
+install(TARGETS caption-network LIBRARY DESTINATION lib/caption-station)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/help/ DESTINATION share/caption-station/help)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/caption-station.svg DESTINATION share/icons/hicolor/scalable/apps)

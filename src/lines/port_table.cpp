@@ -2,8 +2,8 @@
 
 #include "lines/simulated_line.h"
 #include "link/network_address.h"
+#include "link/network_module.h"
 #include "link/qt_serial_port.h"
-#include "link/tcp_port.h"
 
 namespace caption {
 
@@ -47,7 +47,7 @@ std::unique_ptr<SerialPort> makePort(const QString& resolvedName, Clock& clock) 
   if (const auto addresses = simulatedAddresses(resolvedName))
     port = std::make_unique<SimulatedLine>(*addresses, clock);
   else if (isNetworkPortName(resolvedName))
-    port = std::make_unique<TcpPort>();
+    port = makeNetworkPort();  // the network module, loaded by the first network name
   else
     port = std::make_unique<QtSerialPort>();
   port->setPortName(resolvedName);

@@ -41,7 +41,9 @@ PortKind portKind(const QString& resolvedName);
 
 // A new, closed port for a resolved name: the simulated line for sim:, the network backend for
 // tcp:// and rfc2217://, else the real serial port backend. Its name is set; its rate is the
-// default 115200.
+// default 115200. The network backend comes from the network module (link/network_module.h),
+// loaded by the first network name; without it the port's open() fails with 8002 and its
+// faultDetail() names the files looked for.
 std::unique_ptr<SerialPort> makePort(const QString& resolvedName, Clock& clock);
 
 }  // namespace caption

@@ -256,8 +256,11 @@ void DeviceLink::ReportLinkError(int number) {
   if (number == kCancelled) return;
   QString text = linkErrorText(number, entryText(), port_.portName());
   // A server's own words before it hung up say why ("Port already in use").
+  // A network line that cannot be opened at all (its module is missing) says what was looked for.
   if (const QString said = port_.faultDetail(); !said.isEmpty() && number >= kConnectionRefused)
     text += QStringLiteral("\r\n服务器的回应：") + said;
+  else if (!said.isEmpty() && number == kNoSuchPort)
+    text += QStringLiteral("\r\n") + said;
   op_->ask(Message{Icon::Error, QStringLiteral("警告！"), text, Buttons::Ok, Answer::Ok, number});
 }
 

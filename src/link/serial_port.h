@@ -1,7 +1,7 @@
 #pragma once
 // The serial port as the link sees it. Backends: a real serial device or pseudo-terminal
-// (qt_serial_port.h), a line through an Ethernet-to-serial server (tcp_port.h) and an in-memory
-// line for tests (memory_line.h).
+// (qt_serial_port.h), a line through an Ethernet-to-serial server (tcp_port.h, built into the
+// network module that network_module.h loads) and an in-memory line for tests (memory_line.h).
 //
 // Failures are link error numbers (link_errors.h), 0 meaning success. No call blocks for long:
 // write() queues and hands the bytes to the operating system without waiting for the line.

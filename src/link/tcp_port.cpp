@@ -103,13 +103,13 @@ int TcpPort::connectSocket(const NetworkAddress& address) {
 
 int TcpPort::open() {
   if (open_) return kInvalidWhileOpen;
+  serverText_.clear();  // before any refusal: a former server's words are not this open's
   if (!address_) return kNoSuchPort;
   if (baud_ <= 0) return kBaudUnsupported;
   socket_.abort();
   telnet_ = telnet::Session();
   input_.clear();
   recent_.clear();
-  serverText_.clear();
   if (const int error = connectSocket(*address_); error != kLinkOk) return error;
   open_ = true;
   fault_ = kLinkOk;

@@ -10,8 +10,8 @@
 #include <memory>
 #include <mutex>
 
-#include "link/host_lookup.h"
 #include "link/network_address.h"
+#include "link/network_module.h"
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -88,8 +88,9 @@ QString PortLock::identityOf(const QString& portName) {
   if (isNetworkPortName(portName)) {
     const std::optional<NetworkAddress> address = parseNetworkAddress(portName);
     if (!address) return portName;
-    const HostLookupResult found = lookUpHost(address->host, kLookupMs);
-    const QString host = found.error == 0 ? found.address.toString() : address->host.toLower();
+    // Through the network module, as the line itself is opened: loaded here only for a network name.
+    QString found;
+    const QString host = lookUpHostAddress(address->host, kLookupMs, &found) == 0 ? found : address->host.toLower();
     return QStringLiteral("net:%1:%2").arg(host).arg(address->port);
   }
   const QString canonical = QFileInfo(portName).canonicalFilePath();

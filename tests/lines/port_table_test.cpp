@@ -4,8 +4,9 @@
 #include "lines/named_port.h"
 #include "lines/port_table.h"
 #include "lines/simulated_line.h"
+#include "link/link_errors.h"
+#include "link/network_module.h"
 #include "link/qt_serial_port.h"
-#include "link/tcp_port.h"
 
 using namespace caption;
 
@@ -77,11 +78,23 @@ TEST(PortTable, MakesTheBackendTheNameAsksFor) {
   EXPECT_EQ(sim->portName(), QStringLiteral("sim:1,2"));
   EXPECT_FALSE(sim->isOpen());
 
-  for (const char* name : {"tcp://10.0.0.5:4001", "RFC2217://host:2217", "tcp://malformed"}) {
-    const auto network = makePort(QString::fromLatin1(name), clock);
-    EXPECT_NE(dynamic_cast<const TcpPort*>(network.get()), nullptr) << name;
-    EXPECT_EQ(network->portName(), QString::fromLatin1(name));
+  // The network backend comes from the module in the build folder's lib/caption-station; its
+  // type stays in the module, so it is told by what it does: a raw line does not change the
+  // server's rate, an rfc2217 one does, and a malformed name fails to open without a word.
+  const struct {
+    const char* name;
+    bool changesRate;
+  } networkRows[] = {{"tcp://10.0.0.5:4001", false}, {"RFC2217://host:2217", true}, {"tcp://malformed", false}};
+  for (const auto& row : networkRows) {
+    const auto network = makePort(QString::fromLatin1(row.name), clock);
+    EXPECT_EQ(network->portName(), QString::fromLatin1(row.name));
+    EXPECT_FALSE(network->isOpen()) << row.name;
+    EXPECT_EQ(network->changesRate(), row.changesRate) << row.name;
   }
+  ASSERT_NE(network_module::module().api, nullptr) << network_module::module().failure.toStdString();
+  const auto malformed = makePort(QStringLiteral("tcp://malformed"), clock);
+  EXPECT_EQ(malformed->open(), kNoSuchPort);
+  EXPECT_EQ(malformed->faultDetail(), QString());
   EXPECT_EQ(portKind(QStringLiteral("tcp://x:1")), PortKind::Network);
   EXPECT_EQ(portKind(QStringLiteral("sim:1")), PortKind::Simulated);
   EXPECT_EQ(portKind(QStringLiteral("/dev/serial/by-id/usb-x")), PortKind::Serial);

@@ -3,8 +3,9 @@
 # verdict (pedantic), its maintainer scripts; installed and removed by dpkg in a throw-away root;
 # its schedule unit read by systemd and its ExecStart run with the unit's environment on the
 # simulated line; and the installed programs run from there (captionctl --help in English and
-# Chinese, a scan of the installed caption-sim's virtual devices, the station on the offscreen
-# platform with a temporary home, stopped with SIGTERM).
+# Chinese, a scan of the installed caption-sim's virtual devices on its pseudo-terminal and over
+# tcp:// through the installed network module, the station on the offscreen platform with a
+# temporary home, idle without Qt Network, stopped with SIGTERM).
 #
 #   installed_package_test.sh BUILD_DIR [CPACK] [HARDENED]
 # HARDENED is ON when the build was made with the release hardening (CAPTION_HARDEN).
@@ -32,6 +33,7 @@ echo "== the package"
 deb=$(ls "$work"/out/caption-station_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for path in /usr/bin/caption-station /usr/bin/captionctl /usr/bin/caption-sim /usr/lib/caption-station/captionctl-convert \
+    /usr/lib/caption-station/libcaption-network.so \
     /usr/share/applications/caption-station.desktop /usr/share/icons/hicolor/scalable/apps/caption-station.svg \
     /usr/share/man/man1/captionctl.1.gz /usr/share/man/man1/caption-sim.1.gz /usr/share/man/man1/caption-station.1.gz \
     /usr/share/doc/caption-station/README.Debian /usr/share/doc/caption-station/copyright \
@@ -47,7 +49,7 @@ help_count=$(grep -c '^/usr/share/caption-station/help/.*\.txt$' "$work/contents
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqrencode4; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6network6 libqrencode4; do
   [[ ",$depends" == *", $lib "* || ",$depends" == *", $lib,"* || ",$depends" == *",$lib "* ]] ||
     fail "Depends does not name $lib"
 done
@@ -255,6 +257,20 @@ pids+=($!)
 wait_for "$work/sim.log" 10 || fail "caption-sim printed no terminal"
 grep -q '^/dev/' <(head -n 1 "$work/sim.log") || fail "caption-sim printed no terminal path"
 
+# The installed captionctl opens a tcp:// line to the installed caption-sim's devices through
+# the network module in /usr/lib/caption-station (glibc's loader names the file it loaded).
+"$bin/caption-sim" --devices 1,2 --tcp 0 >"$work/sim-tcp.log" 2>&1 &
+pids+=($!)
+wait_for "$work/sim-tcp.log" 10 || fail "caption-sim --tcp printed no address"
+tcp_line=$(head -n 1 "$work/sim-tcp.log")
+[[ "$tcp_line" == tcp://127.0.0.1:* ]] || fail "caption-sim --tcp printed: $tcp_line"
+env -u XDG_DATA_HOME HOME="$home" LD_DEBUG=files "$bin/captionctl" --port "$tcp_line" scan 1,2,3 >"$work/scan-tcp.txt" 2>"$work/scan-tcp.log" ||
+  { cat "$work/scan-tcp.txt"; fail "the scan over $tcp_line exited with $?"; }
+cat "$work/scan-tcp.txt"
+grep -q '已连接设备地址码包括：\[1\]、\[2\]、' "$work/scan-tcp.txt" || fail "the scan over $tcp_line did not list devices 1 and 2"
+grep -qF "file=$root/usr/lib/caption-station/libcaption-network.so " "$work/scan-tcp.log" ||
+  fail "the installed captionctl did not load the installed network module"
+
 # The station, first start with a temporary home: it seeds its folder, runs its start-up
 # (which writes COM.TXT, BTL.TXT, KjSelect.txt) and writes end_fs_mode.txt at shut-down.
 xdg="$work/xdg"
@@ -266,6 +282,10 @@ pids+=($station)
 dir="$xdg/caption-station"
 wait_for "$dir/savefiles/KjSelect.txt" 30 || { cat "$work/station.log"; fail "the station did not start"; }
 sleep 1  # the rest of the start-up: the window shows, the saved port is tried
+# Idle on a serial port, it has not loaded the network module, nor Qt Network under it.
+mapped=$(awk '{ print $6 }' "/proc/$station/maps")
+grep -q libQt6Widgets <<<"$mapped" || fail "the station's mappings could not be read"
+! grep -E 'libcaption-network|libQt6Network|libkrb5' <<<"$mapped" || fail "the idle station maps the lines above"
 kill -TERM "$station"
 status=0
 wait "$station" || status=$?
