@@ -4,4 +4,6 @@ namespace caption::app {
 
 void closeOnQuitSignals(QWidget*) {}
 
+bool quitSignalled() { return false; }
+
 }  // namespace caption::app

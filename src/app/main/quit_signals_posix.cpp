@@ -1,5 +1,9 @@
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 #include <csignal>
 #include <sys/socket.h>
@@ -12,6 +16,7 @@ namespace caption::app {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool quitting = false;
 
 // Async-signal-safe: one byte into the pipe; the event loop does the rest.
 void onQuitSignal(int) {
@@ -19,7 +24,29 @@ void onQuitSignal(int) {
   [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
 
+// Ends a modal dialog as its Escape key would: its exec() returns (a question counts as "No"),
+// whether or not the application's own loop runs yet (a box of the start-up waits inside it).
+void dismiss(QDialog* dialog) {
+  QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+}
+
+// Once the program is quitting, a dialog that shows is dismissed at once: the work that asked
+// goes on to its end instead of waiting for an answer nobody gives.
+class DismissDialogs final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show)
+      if (auto* dialog = qobject_cast<QDialog*>(watched); dialog != nullptr && dialog->isModal()) dismiss(dialog);
+    return false;
+  }
+};
+
 }  // namespace
+
+bool quitSignalled() { return quitting; }
 
 void closeOnQuitSignals(QWidget* window) {
   if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
@@ -28,7 +55,14 @@ void closeOnQuitSignals(QWidget* window) {
   QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
     char byte = 0;
     [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &byte, 1);
+    if (quitting) return;
+    quitting = true;
+    qApp->installEventFilter(new DismissDialogs(qApp));
+    for (QWidget* shown : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(shown); dialog != nullptr && dialog->isModal() && dialog->isVisible())
+        dismiss(dialog);
     if (target) target->close();
+    QCoreApplication::quit();  // the application's loop, if it runs already
   });
   struct sigaction action {};
   action.sa_handler = onQuitSignal;

@@ -55,5 +55,6 @@ int main(int argc, char** argv) {
   if (parser.isSet(QStringLiteral("quit-after-start")))
     QTimer::singleShot(0, &station.window(), [&station] { station.window().close(); });
   QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+  if (caption::app::quitSignalled()) return 0;  // stopped during the start-up: shut down already
   return QApplication::exec();
 }
