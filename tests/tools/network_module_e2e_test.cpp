@@ -9,8 +9,11 @@
 #include <QThread>
 
 #include "e2e_support.h"
+#include "station_process.h"
 
 using caption::testing::SimulatorProcess;
+using caption::testing::startStation;
+using caption::testing::writeFile;
 
 namespace {
 
@@ -30,12 +33,6 @@ bool maps(const QStringList& files, const char* part) {
   for (const QString& f : files)
     if (f.contains(QLatin1String(part))) return true;
   return false;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 struct Ran {
@@ -85,18 +82,8 @@ TEST(NetworkModuleE2E, TheStationMapsQtNetworkOnlyForANetworkLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("savefiles/PORTMAP.TXT")), row.portMap));
-    const QString runtime = dir.filePath(QStringLiteral("run"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = cEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     QProcess station;
-    station.setProcessEnvironment(env);
-    station.setProgram(QStringLiteral(CAPTION_STATION_PATH));
-    station.setArguments({QStringLiteral("--program-dir"), dir.path()});
-    station.start();
-    ASSERT_TRUE(station.waitForStarted(5000));
+    ASSERT_TRUE(startStation(station, QStringLiteral(CAPTION_STATION_PATH), dir.path(), cEnvironment()));
     // Started once its start-up wrote the choice of devices; then it opens the saved port.
     const QString started = dir.filePath(QStringLiteral("savefiles/KjSelect.txt"));
     for (int i = 0; i < 600 && !QFile::exists(started) && station.state() == QProcess::Running; ++i)

@@ -2,21 +2,16 @@
 // shut-down saves the settings and the program ends, also while a box waits for an answer.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 
-namespace {
+#include "station_process.h"
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using caption::testing::startStation;
+using caption::testing::writeFile;
+
+namespace {
 
 // Polls for `path` for up to `ms` (while `p` runs).
 bool appears(const QString& path, const QProcess& p, int ms) {
@@ -41,18 +36,8 @@ TEST_P(StationOnSigterm, SavesItsSettingsAndEnds) {
   ASSERT_TRUE(dir.isValid());
   ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("savefiles/PORTMAP.TXT")), "COM1=sim:1,2\r\n"));
   ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("savefiles/end_fs_mode.txt")), GetParam().lastMode));
-  const QString runtime = dir.filePath(QStringLiteral("run"));
-  ASSERT_TRUE(QDir().mkpath(runtime));
-  QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
   QProcess station;
-  station.setProcessEnvironment(env);
-  station.setProgram(QStringLiteral(CAPTION_STATION_PATH));
-  station.setArguments({QStringLiteral("--program-dir"), dir.path()});
-  station.start();
-  ASSERT_TRUE(station.waitForStarted(5000));
+  ASSERT_TRUE(startStation(station, QStringLiteral(CAPTION_STATION_PATH), dir.path()));
   // Started once its start-up wrote the choice of devices; then a little time to reach its loop
   // (and, in the logo mode, to put up the notice).
   ASSERT_TRUE(appears(dir.filePath(QStringLiteral("savefiles/KjSelect.txt")), station, 30000))
@@ -61,9 +46,8 @@ TEST_P(StationOnSigterm, SavesItsSettingsAndEnds) {
   ASSERT_EQ(station.state(), QProcess::Running);
 
   ::kill(static_cast<pid_t>(station.processId()), SIGTERM);
-  const bool ended = station.waitForFinished(10000);
-  if (!ended) station.kill(), station.waitForFinished(5000);
-  ASSERT_TRUE(ended) << "still running 10 s after SIGTERM";
+  // (A station still running when the test gives up is killed by QProcess on the way out.)
+  ASSERT_TRUE(station.waitForFinished(10000)) << "still running 10 s after SIGTERM";
   EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(station.exitCode(), 0);
   // The shut-down ran: the picture text and the last mode are written.
