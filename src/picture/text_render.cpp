@@ -119,8 +119,8 @@ QStringList listInstalledFonts(ChineseOf chineseOf) {
   QStringList names;
   const QSet<QString> programsOwn = familiesOfTheProgramsOwnFonts();
   for (const QString& listed : QFontDatabase::families()) {
-    if (programsOwn.contains(familyWithoutFoundry(listed))) continue;
     QString name = familyWithoutFoundry(listed);
+    if (programsOwn.contains(name)) continue;
     if (QFontDatabase::writingSystems(listed).contains(QFontDatabase::SimplifiedChinese)) {
       const QString chinese = chineseOf(name);
       if (!chinese.isEmpty()) name = chinese;

@@ -43,11 +43,10 @@ QImage drawn(const QFont& font, const QString& text) {
   return image;
 }
 
-// Whether the process maps the installed CJK font file (what drawing from it costs).
-bool installedFaceMapped() {
+// The files this process maps (/proc/self/maps); empty when they cannot be read.
+QByteArray mappings() {
   QFile maps(QStringLiteral("/proc/self/maps"));
-  if (!maps.open(QIODevice::ReadOnly)) return false;
-  return maps.readAll().contains("NotoSansCJK");
+  return maps.open(QIODevice::ReadOnly) ? maps.readAll() : QByteArray();
 }
 
 // Every text the shown controls of `root` put on the screen.
@@ -78,7 +77,9 @@ TEST_F(StationWindowTest, TheFirstScreenDrawsWithoutOpeningTheInstalledFont) {
   simulatedCom1("1,2");
   startStation();
   ASSERT_FALSE(w().grab().isNull());  // every shown control painted
-  EXPECT_FALSE(installedFaceMapped());
+  const QByteArray mapped = mappings();
+  ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "the mappings could not be read";
+  EXPECT_FALSE(mapped.contains("NotoSansCJK")) << "the first screen mapped the installed CJK font";
 
   const QRawFont own = QRawFont::fromFont(QFont(stationTypeface()));
   ASSERT_TRUE(own.isValid());

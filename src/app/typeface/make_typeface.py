@@ -45,13 +45,11 @@ def face_index(path, family):
 def rename(font, name):
     postscript = "".join(name.split()) + "-Regular"
     for record in font["name"].names:
-        if record.nameID in (1, 16):
+        if record.nameID in (1, 4, 16):  # family, full name, typographic family
             record.string = name
-        elif record.nameID in (3, 6):
+        elif record.nameID in (3, 6):  # unique id, PostScript name
             record.string = postscript
-        elif record.nameID in (4,):
-            record.string = name
-        elif record.nameID in (2, 17):
+        elif record.nameID in (2, 17):  # subfamily, typographic subfamily
             record.string = "Regular"
     if "CFF " in font:
         font["CFF "].cff.fontNames = [postscript]
